@@ -1,0 +1,24 @@
+// Keeping the once-a-second tick in phase with the wall clock.
+#pragma once
+
+namespace kelvo {
+
+// How long after the wall-clock second changes a tick fires, so that small timer jitter never
+// lands it in the previous second.
+inline constexpr int kTickLagMs = 20;
+
+struct TickDecision {
+    bool tickNow;  // run the tick now
+    int delayMs;   // arm the timer for this long (the next tick, or the rest of an early wake-up)
+};
+
+// Called when the timer fires, with the millisecond (0..999) of the current wall-clock second.
+// A wake-up just before a second boundary (the timer ran early) does not tick; it waits for the
+// boundary so that the coming second is not skipped and the current one not shown twice.
+TickDecision onTimerWake(int millisecond);
+
+// The first tick comes on the first second boundary at least ~0.7 s after creation, so the
+// start-up caption is seen for about a second.
+int firstTickDelayMs(int millisecond);
+
+}  // namespace kelvo

@@ -1,0 +1,36 @@
+// An INI file over the Windows profile functions. Reading never fails because of the file's
+// content or absence; a write the system refuses throws EIniFileError.
+#pragma once
+#include <stdexcept>
+#include <string>
+
+namespace winui {
+
+class EIniFileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class TIniFile {
+public:
+    explicit TIniFile(std::wstring fileName) : fileName_(std::move(fileName)) {}
+    ~TIniFile();  // flushes what was written
+    TIniFile(const TIniFile&) = delete;
+    TIniFile& operator=(const TIniFile&) = delete;
+
+    const std::wstring& FileName() const { return fileName_; }
+    int ReadInteger(const wchar_t* section, const wchar_t* key, int fallback) const;
+    bool ReadBool(const wchar_t* section, const wchar_t* key, bool fallback) const;
+    std::wstring ReadString(const wchar_t* section, const wchar_t* key, const std::wstring& fallback) const;
+    void WriteInteger(const wchar_t* section, const wchar_t* key, int value);
+    void WriteBool(const wchar_t* section, const wchar_t* key, bool value);
+    void WriteString(const wchar_t* section, const wchar_t* key, const std::wstring& value);
+
+private:
+    std::wstring fileName_;
+};
+
+// The folder of the running executable, ending in a backslash.
+std::wstring ExecutableDirectory();
+
+}  // namespace winui

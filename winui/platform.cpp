@@ -1,0 +1,37 @@
+#include "winui/platform.h"
+
+#include <mmsystem.h>
+
+namespace winui {
+
+SystemCalls& System() {
+    static SystemCalls calls = [] {
+        SystemCalls c;
+        c.Now = ::GetLocalTime;
+        return c;
+    }();
+    return calls;
+}
+
+TFormatSettings FormatSettings;
+
+void TFormatSettings::LoadFromUserLocale() {
+    wchar_t format[80] = {};
+    if (GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_STIMEFORMAT, format, 80) > 0) {
+        TwelveHourClock = kelvo::usesTwelveHourClock(format);
+    }
+}
+
+kelvo::LocalTime Now() {
+    SYSTEMTIME st{};
+    System().Now(&st);
+    return {st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond};
+}
+
+int MillisecondOfSecond() {
+    SYSTEMTIME st{};
+    System().Now(&st);
+    return st.wMilliseconds;
+}
+
+}  // namespace winui

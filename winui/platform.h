@@ -1,0 +1,33 @@
+// The few system calls whose effects lie outside the process (the shell, the sound device),
+// behind pointers so that in-process tests can record them instead.
+#pragma once
+#include <windows.h>
+#include <shellapi.h>
+#include <mmsystem.h>
+
+#include "core/face.h"
+
+namespace winui {
+
+struct SystemCalls {
+    BOOL(WINAPI* NotifyIcon)(DWORD, PNOTIFYICONDATAW) = ::Shell_NotifyIconW;
+    HINSTANCE(WINAPI* ShellExecute)(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, INT) = ::ShellExecuteW;
+    BOOL(WINAPI* PlayWave)(LPCWSTR, UINT) = ::sndPlaySoundW;
+    BOOL(WINAPI* GetCursorPos)(LPPOINT) = ::GetCursorPos;
+    void (*Now)(SYSTEMTIME*) = nullptr;  // GetLocalTime; tests set the clock
+};
+SystemCalls& System();
+
+// The user's time display choice, read from the locale and again on every settings change.
+struct TFormatSettings {
+    bool TwelveHourClock = false;
+    void LoadFromUserLocale();
+};
+extern TFormatSettings FormatSettings;
+
+// The local time, read once.
+kelvo::LocalTime Now();
+// Milliseconds into the current wall-clock second.
+int MillisecondOfSecond();
+
+}  // namespace winui
