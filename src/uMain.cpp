@@ -277,7 +277,7 @@ void TForm1::SpracheEnglisch1Click(TObject*) {
 
 // ---- settings -----------------------------------------------------------------------------------
 
-std::wstring SettingsFileName() { return ExecutableDirectory() + L"KELVOCLOCK.INI"; }
+std::wstring SettingsFileName() { return System().ProgramFolder() + L"KELVOCLOCK.INI"; }
 
 void TForm1::ReadSettings() {
     try {

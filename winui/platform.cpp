@@ -1,15 +1,9 @@
 #include "winui/platform.h"
 
-#include <mmsystem.h>
-
 namespace winui {
 
 SystemCalls& System() {
-    static SystemCalls calls = [] {
-        SystemCalls c;
-        c.Now = ::GetLocalTime;
-        return c;
-    }();
+    static SystemCalls calls;
     return calls;
 }
 

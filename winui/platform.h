@@ -5,7 +5,10 @@
 #include <shellapi.h>
 #include <mmsystem.h>
 
+#include <string>
+
 #include "core/face.h"
+#include "winui/inifile.h"
 
 namespace winui {
 
@@ -14,7 +17,8 @@ struct SystemCalls {
     HINSTANCE(WINAPI* ShellExecute)(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, INT) = ::ShellExecuteW;
     BOOL(WINAPI* PlayWave)(LPCWSTR, UINT) = ::sndPlaySoundW;
     BOOL(WINAPI* GetCursorPos)(LPPOINT) = ::GetCursorPos;
-    void (*Now)(SYSTEMTIME*) = nullptr;  // GetLocalTime; tests set the clock
+    void(WINAPI* Now)(SYSTEMTIME*) = ::GetLocalTime;  // tests set the clock
+    std::wstring (*ProgramFolder)() = &ExecutableDirectory;  // tests use a folder of their own
 };
 SystemCalls& System();
 

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Runs every test: the portable core natively, the Win32 layer and windows in-process under
+# Wine, and the shipped exe end to end in Wine's virtual desktop under Xvfb.
+source "$(dirname "$0")/common.sh"
+kelvo_install_missing
+kelvo_build native mingw64 mingw32
+kelvo_wineprefix
+cd "$KELVO_ROOT"
+status=0
+ctest --preset native --output-junit "$KELVO_BUILD/native-results.xml" || status=1
+ctest --preset mingw64 -j "${KELVO_TEST_JOBS:-2}" --output-junit "$KELVO_BUILD/mingw64-results.xml" || status=1
+# One line for both runs.
+python3 - "$KELVO_BUILD/native-results.xml" "$KELVO_BUILD/mingw64-results.xml" <<'PY'
+import sys, xml.etree.ElementTree as ET
+passed = failed = skipped = 0
+for path in sys.argv[1:]:
+    for case in ET.parse(path).getroot().iter("testcase"):
+        status = case.get("status", "")
+        if status == "fail" or case.find("failure") is not None: failed += 1
+        elif status in ("notrun", "disabled") or case.find("skipped") is not None: skipped += 1
+        else: passed += 1
+print(f"ctest: {passed} passed, {failed} failed, {skipped} skipped")
+PY
+exit $status

@@ -1,0 +1,65 @@
+// A running clock inside the test process: the application object and both windows, with the
+// shell, the sound device, the clock and the program folder replaced by recorders and stubs.
+#pragma once
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "src/uAbout.h"
+#include "src/uMain.h"
+#include "winui/platform.h"
+
+namespace testing_clock {
+
+struct NotifyCall {
+    DWORD message;
+    NOTIFYICONDATAW data;
+};
+struct ShellCall {
+    HWND owner;
+    std::wstring operation;  // empty for the default action
+    std::wstring target;
+    int show;
+};
+
+// What the stand-ins saw; cleared for every test.
+struct Recorded {
+    std::vector<NotifyCall> notify;
+    std::vector<ShellCall> shell;
+    std::vector<const void*> sounds;  // addresses handed to the sound call
+    std::vector<UINT> soundFlags;
+    SYSTEMTIME now{2015, 12, 6, 26, 9, 5, 7, 0};  // Saturday 26.12.2015 09:05:07.000
+    bool cursorFails = false;
+    POINT cursor{300, 200};
+    std::wstring folder;
+};
+Recorded& Record();
+
+// The test's own program folder under the build folder: <test exe folder>\work\<name>\.
+std::filesystem::path TestFolder();
+
+class ClockTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Creates the application and both windows, as the main block does (without Run).
+    void StartClock();
+    // Shows the main window as Run does, and handles what is waiting.
+    void ShowClock();
+    void StopClock();
+    // One tick at the given local time.
+    void TickAt(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second);
+    void Pump();
+    std::filesystem::path IniPath() const;
+    void WriteIni(const std::string& text) const;
+    std::string ReadIni() const;
+
+    std::unique_ptr<TApplication> app_;
+    bool started_ = false;
+};
+
+}  // namespace testing_clock
