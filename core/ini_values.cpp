@@ -42,7 +42,17 @@ bool parseIniBool(std::wstring_view text, bool fallback) {
 }
 
 std::wstring iniIntegerText(std::int32_t value) {
-    return std::to_wstring(value);
+    // By hand: the library's formatting would pull a whole printf into a small exe.
+    std::int64_t magnitude = value;
+    const bool negative = magnitude < 0;
+    if (negative) magnitude = -magnitude;
+    std::wstring text;
+    do {
+        text.insert(text.begin(), static_cast<wchar_t>(L'0' + magnitude % 10));
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (negative) text.insert(text.begin(), L'-');
+    return text;
 }
 
 }  // namespace kelvo

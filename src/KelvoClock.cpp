@@ -1,8 +1,18 @@
 // Kelvo Clock: a small desktop clock.
 #include <windows.h>
 
+#include <cstdlib>
+
 #include "src/uAbout.h"
 #include "src/uMain.h"
+
+#if defined(__GLIBCXX__)
+// The library's default terminate handler prints a demangled type name to a console this GUI
+// program does not have, and pulls a whole demangler into the exe to do it.
+namespace __gnu_cxx {
+void __verbose_terminate_handler() { std::abort(); }
+}  // namespace __gnu_cxx
+#endif
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     TApplication app;

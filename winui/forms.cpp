@@ -471,15 +471,14 @@ void TApplication::DestroyForms() {
 }
 
 void TApplication::HandleException() {
-    std::wstring text = L"An unexpected error occurred.";
+    wchar_t text[512] = L"An unexpected error occurred.";
     try {
         throw;
     } catch (const std::exception& e) {
-        const std::string what = e.what();
-        text.assign(what.begin(), what.end());
+        MultiByteToWideChar(CP_UTF8, 0, e.what(), -1, text, 512);
     } catch (...) {
     }
-    MessageBoxW(MainForm ? MainForm->Handle() : nullptr, text.c_str(), title_.c_str(), MB_OK | MB_ICONERROR);
+    MessageBoxW(MainForm ? MainForm->Handle() : nullptr, text, title_.c_str(), MB_OK | MB_ICONERROR);
 }
 
 }  // namespace winui

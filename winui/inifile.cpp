@@ -36,7 +36,7 @@ bool TIniFile::ReadBool(const wchar_t* section, const wchar_t* key, bool fallbac
 
 void TIniFile::WriteString(const wchar_t* section, const wchar_t* key, const std::wstring& value) {
     if (!WritePrivateProfileStringW(section, key, value.c_str(), fileName_.c_str())) {
-        throw EIniFileError("Unable to write to the settings file");
+        throw EIniFileError();
     }
 }
 

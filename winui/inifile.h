@@ -1,14 +1,14 @@
 // An INI file over the Windows profile functions. Reading never fails because of the file's
 // content or absence; a write the system refuses throws EIniFileError.
 #pragma once
-#include <stdexcept>
+#include <exception>
 #include <string>
 
 namespace winui {
 
-class EIniFileError : public std::runtime_error {
+class EIniFileError : public std::exception {
 public:
-    using std::runtime_error::runtime_error;
+    const char* what() const noexcept override { return "Unable to write to the settings file"; }
 };
 
 class TIniFile {

@@ -39,7 +39,7 @@ class TPopupMenu : public TComponent {
 public:
     TMenuItem* Add(const kelvo::MenuItemState& state);
     std::size_t Count() const { return items_.size(); }
-    TMenuItem* Items(std::size_t index) const { return items_.at(index).get(); }
+    TMenuItem* Items(std::size_t index) const { return items_[index].get(); }
     kelvo::MenuModel& Model() { return model_; }
     const kelvo::MenuModel& Model() const { return model_; }
 
