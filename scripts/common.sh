@@ -9,7 +9,10 @@ export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 kelvo_packages=(cmake ninja-build g++ googletest libgtest-dev
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix mingw-w64-tools binutils-mingw-w64-x86-64
   wine64 fonts-wine xvfb x11-utils xdotool imagemagick faketime icoutils alsa-utils libasound2-plugins
-  python3 zip clang libclang-rt-14-dev)
+  python3 zip clang libclang-rt-14-dev locales)
+
+# Locales the end-to-end tests start the clock in.
+kelvo_locales=(de_DE en_US en_GB fr_FR ja_JP ko_KR zh_CN ar_SA)
 
 kelvo_install_missing() {
   local missing=()
@@ -22,6 +25,21 @@ kelvo_install_missing() {
   [ "$(id -u)" -ne 0 ] && sudo=sudo
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+kelvo_generate_locales() {
+  local have wanted=()
+  have=$(locale -a 2>/dev/null | tr 'A-Z' 'a-z')
+  for l in "${kelvo_locales[@]}"; do
+    grep -qx "$(echo "$l.utf8" | tr 'A-Z' 'a-z')" <<<"$have" || wanted+=("$l.UTF-8 UTF-8")
+  done
+  [ ${#wanted[@]} -eq 0 ] && return 0
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo=sudo
+  for w in "${wanted[@]}"; do
+    grep -qx "$w" /etc/locale.gen 2>/dev/null || echo "$w" | $sudo tee -a /etc/locale.gen >/dev/null
+  done
+  $sudo locale-gen >/dev/null
 }
 
 kelvo_build() {  # kelvo_build PRESET...

@@ -3,6 +3,7 @@
 # Wine, and the shipped exe end to end in Wine's virtual desktop under Xvfb.
 source "$(dirname "$0")/common.sh"
 kelvo_install_missing
+kelvo_generate_locales
 kelvo_build native mingw64 mingw32
 kelvo_wineprefix
 cd "$KELVO_ROOT"

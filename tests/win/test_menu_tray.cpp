@@ -2,29 +2,21 @@
 #include <cstdio>
 using namespace testing_clock;
 
-namespace {
-HWND g_menu; RECT g_rect; int g_idle; HMENU g_hmenu; int g_count;
-HHOOK g_hook;
-LRESULT CALLBACK Hook(int code, WPARAM w, LPARAM l) {
-    auto* cw = reinterpret_cast<CWPSTRUCT*>(l);
-    if (code == HC_ACTION) {
-        if (cw->message == WM_INITMENUPOPUP) { g_hmenu = (HMENU)cw->wParam; g_count = GetMenuItemCount(g_hmenu); }
-        if (cw->message == WM_ENTERIDLE) { g_idle++; g_menu = (HWND)cw->lParam; GetWindowRect(g_menu, &g_rect); EndMenu(); }
-    }
-    return CallNextHookEx(g_hook, code, w, l);
-}
-}
-
 TEST_F(ClockTest, Probe) {
+    HDESK d = CreateDesktopW(L"kelvo_win_tests", nullptr, nullptr, 0, GENERIC_ALL, nullptr);
+    BOOL ok = SetThreadDesktop(d);
+    printf("desk %p ok %d err %lu\n", static_cast<void*>(d), ok, GetLastError());
+    DWORD t0 = GetTickCount();
     StartClock();
-    ShowClock();
-    HWND h = Form1->Handle();
-    RECT r; GetWindowRect(h, &r);
-    printf("hwnd %p vis %d rect %ld %ld %ld %ld owner %p app %p ownervis %d\n", (void*)h, IsWindowVisible(h), r.left, r.top, r.right, r.bottom,
-      (void*)GetWindow(h, GW_OWNER), (void*)Application->Handle(), IsWindowVisible(Application->Handle()));
-    g_hook = SetWindowsHookExW(WH_CALLWNDPROC, Hook, nullptr, GetCurrentThreadId());
-    SendMessageW(h, WM_TRAYICON, 1, WM_RBUTTONDOWN);
-    printf("idle %d menu %p rect %ld %ld count %d\n", g_idle, (void*)g_menu, g_rect.left, g_rect.top, g_count);
-    UnhookWindowsHookEx(g_hook);
-    printf("notify %zu\n", Record().notify.size());
+    DWORD t1 = GetTickCount();
+    Form1->SetVisible(true);
+    DWORD t2 = GetTickCount();
+    SetForegroundWindow(Form1->Handle());
+    DWORD t3 = GetTickCount();
+    Pump();
+    DWORD t4 = GetTickCount();
+    RECT r; GetWindowRect(Form1->Handle(), &r);
+    printf("%lu %lu %lu %lu  %ld %ld %ld %ld\n", t1-t0, t2-t1, t3-t2, t4-t3, r.left, r.top, r.right, r.bottom);
+    StopClock();
+    printf("stop %lu\n", GetTickCount()-t4);
 }
