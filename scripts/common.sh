@@ -56,4 +56,11 @@ kelvo_wineprefix() {
     wineboot -i >/dev/null 2>&1 || true
     wineserver -w
   fi
+  # Debian's Wine does not put its own fonts into a new prefix; without Marlett the title-bar
+  # buttons show letters, and "MS Sans Serif" falls back to another face.
+  local fonts=$WINEPREFIX/drive_c/windows/Fonts
+  if [ -d /usr/share/wine/fonts ] && [ ! -f "$fonts/marlett.ttf" ]; then
+    mkdir -p "$fonts"
+    cp /usr/share/wine/fonts/* "$fonts/"
+  fi
 }
