@@ -286,14 +286,16 @@ void TForm1::ReadSettings() {
         SetTop(ini.ReadInteger(kSection, L"ypos", 10));
         SetWidth(ini.ReadInteger(kSection, L"width", 150));
         SetHeight(ini.ReadInteger(kSection, L"height", 40));
-        // A clock without a taskbar button that opens on no screen would be lost to its user.
-        const kelvo::Point place = kelvo::placeOnSomeMonitor(
-            {Left(), Top(), Left() + Width(), Top() + Height()}, Monitors());
-        if (place.x != Left() || place.y != Top()) SetBounds(place.x, place.y, Width(), Height());
         const wchar_t* const optionKeys[] = {L"stayontop", L"beephour", L"beephalfhour", L"showdate", L"showtitle"};
         for (std::size_t i = 0; i < std::size(optionKeys); ++i) {
             Option(i)->SetChecked(ini.ReadBool(kSection, optionKeys[i], true));
         }
+        // A clock without a taskbar button that opens on no screen would be lost to its user.
+        // Judged at the size the display mode gives it, since the stored size never survives.
+        const kelvo::DisplayMode opening = kelvo::displayModeFor(Option(3)->Checked(), Option(4)->Checked());
+        const kelvo::Point place = kelvo::placeOnSomeMonitor(
+            {Left(), Top(), Left() + opening.width, Top() + opening.height}, Monitors());
+        if (place.x != Left() || place.y != Top()) SetBounds(place.x, place.y, Width(), Height());
         LanguageFile = ini.ReadString(kSection, L"lngfile", std::wstring(kelvo::kGermanId));
     } catch (...) {
         // What was applied stays; the rest keeps its designed value.

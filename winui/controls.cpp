@@ -76,8 +76,27 @@ void TControl::Invalidate() {
 }
 
 void TControl::Refresh() {
-    Invalidate();
-    if (parent_ && parent_->Handle()) UpdateWindow(parent_->Handle());
+    if (!parent_ || !parent_->Handle()) return;
+    auto* image = dynamic_cast<TImage*>(this);
+    const bool opaque = image && visible_ && !image->Transparent && image->Picture()->HasGraphic() &&
+                        (image->Stretch || (image->Picture()->Bitmap()->Width() >= Width() &&
+                                            image->Picture()->Bitmap()->Height() >= Height()));
+    if (!opaque) {
+        Invalidate();
+        UpdateWindow(parent_->Handle());
+        return;
+    }
+    // An opaque picture hides everything below it, so it and the controls above it go straight
+    // into the window: nothing shows half drawn, and no window paint with an off-screen buffer
+    // is needed. Under Wine that paint cost ten times the copy, sixteen times a second.
+    HDC dc = GetDC(parent_->Handle());
+    IntersectClipRect(dc, bounds_.left, bounds_.top, bounds_.right, bounds_.bottom);
+    const std::vector<TControl*>& siblings = parent_->Controls();
+    RECT overlap{};
+    for (auto it = std::find(siblings.begin(), siblings.end(), this); it != siblings.end(); ++it) {
+        if ((*it)->Visible() && IntersectRect(&overlap, &(*it)->BoundsRect(), &bounds_)) (*it)->Paint(dc);
+    }
+    ReleaseDC(parent_->Handle(), dc);
 }
 
 // ---- TBitmap -----------------------------------------------------------------------------------
@@ -132,20 +151,27 @@ TBitmap* TPicture::Bitmap() {
 
 // ---- TImage ------------------------------------------------------------------------------------
 
+// One source DC for every image paint, kept for the process: making one per paint cost more
+// than the copy itself.
+static HDC ImageSourceDc() {
+    static const UniqueMemoryDc dc(CreateCompatibleDC(nullptr));
+    return dc.get();
+}
+
 void TImage::Paint(HDC dc) {
     if (!picture_.HasGraphic()) return;
     TBitmap* bmp = picture_.Bitmap();
-    UniqueMemoryDc mem(CreateCompatibleDC(dc));
-    SelectGuard sel(mem.get(), bmp->Handle());
+    const HDC src = ImageSourceDc();
+    SelectGuard sel(src, bmp->Handle());
     const int w = Stretch ? Width() : bmp->Width();
     const int h = Stretch ? Height() : bmp->Height();
     if (Transparent) {
         const COLORREF key = Rgb(bmp->Pixel(0, bmp->Height() - 1));
-        TransparentBlt(dc, Left(), Top(), w, h, mem.get(), 0, 0, bmp->Width(), bmp->Height(), key);
+        TransparentBlt(dc, Left(), Top(), w, h, src, 0, 0, bmp->Width(), bmp->Height(), key);
     } else if (Stretch) {
-        StretchBlt(dc, Left(), Top(), w, h, mem.get(), 0, 0, bmp->Width(), bmp->Height(), SRCCOPY);
+        StretchBlt(dc, Left(), Top(), w, h, src, 0, 0, bmp->Width(), bmp->Height(), SRCCOPY);
     } else {
-        BitBlt(dc, Left(), Top(), w, h, mem.get(), 0, 0, SRCCOPY);
+        BitBlt(dc, Left(), Top(), w, h, src, 0, 0, SRCCOPY);
     }
 }
 
@@ -322,6 +348,10 @@ bool TWinControl::SetCursorFor(POINT pt) {
 }
 
 LRESULT TWinControl::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+    // A subclassed system control (the push button) draws itself.
+    if (systemProc_ && (msg == WM_ERASEBKGND || msg == WM_PAINT || msg == WM_PRINTCLIENT)) {
+        return DefaultHandler(msg, wParam, lParam);
+    }
     switch (msg) {
         case WM_ERASEBKGND:
             return 1;  // WM_PAINT fills the whole area; erasing first would flicker

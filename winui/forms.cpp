@@ -4,6 +4,7 @@
 #include <windowsx.h>
 
 #include <exception>
+#include <utility>
 
 #include "winui/platform.h"
 
@@ -344,6 +345,27 @@ LRESULT TForm::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_CONTEXTMENU:
             ShowContextMenu(lParam);
             return 0;
+        case WM_SYSCOMMAND: {
+            // Wine's move and size loops end on WM_QUIT and swallow it. A move begun by a right
+            // press lasts until the next left release, so the menu and a close chosen in it run
+            // inside that loop: hand the quit on, or the program would go on running.
+            const LRESULT result = TWinControl::WndProc(msg, wParam, lParam);
+            if (Application && Application->Terminated()) PostQuitMessage(0);
+            return result;
+        }
+        case WM_ACTIVATE:
+            // An activated form puts the focus on its first focusable control, as dialogs do, so
+            // Space works on the OK button at once.
+            if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam)) {
+                for (const auto& c : components_) {
+                    auto* button = dynamic_cast<TButton*>(c.get());
+                    if (button && button->Handle()) {
+                        SetFocus(button->Handle());
+                        return 0;
+                    }
+                }
+            }
+            break;
         case WM_WINDOWPOSCHANGED:
             SyncBounds();
             LayoutAlignedPanels();

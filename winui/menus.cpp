@@ -1,6 +1,7 @@
 #include "winui/menus.h"
 
 #include "winui/forms.h"
+#include "winui/platform.h"
 
 namespace winui {
 
@@ -49,7 +50,7 @@ UniqueMenu TPopupMenu::BuildMenu() const {
 
 void TPopupMenu::Popup(int x, int y) {
     UniqueMenu menu = BuildMenu();
-    const UINT chosen = static_cast<UINT>(TrackPopupMenuEx(
+    const UINT chosen = static_cast<UINT>(System().TrackPopup(
         menu.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_LEFTALIGN | TPM_TOPALIGN, x, y, Owner, nullptr));
     menu.reset();
     if (chosen >= 1 && chosen <= items_.size()) items_[chosen - 1]->Click();

@@ -9,9 +9,11 @@ SystemCalls& System() {
 
 TFormatSettings FormatSettings;
 
-void TFormatSettings::LoadFromUserLocale() {
+void TFormatSettings::LoadFromUserLocale() { LoadFromLocale(LOCALE_NAME_USER_DEFAULT); }
+
+void TFormatSettings::LoadFromLocale(const wchar_t* name) {
     wchar_t format[80] = {};
-    if (GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_STIMEFORMAT, format, 80) > 0) {
+    if (GetLocaleInfoEx(name, LOCALE_STIMEFORMAT, format, 80) > 0) {
         TwelveHourClock = kelvo::usesTwelveHourClock(format);
     }
 }

@@ -17,6 +17,8 @@ struct SystemCalls {
     HINSTANCE(WINAPI* ShellExecute)(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, INT) = ::ShellExecuteW;
     BOOL(WINAPI* PlayWave)(LPCWSTR, UINT) = ::sndPlaySoundW;
     BOOL(WINAPI* GetCursorPos)(LPPOINT) = ::GetCursorPos;
+    // The pop-up menu's modal loop; returns the chosen command id (TPM_RETURNCMD), 0 for none.
+    BOOL(WINAPI* TrackPopup)(HMENU, UINT, int, int, HWND, LPTPMPARAMS) = ::TrackPopupMenuEx;
     void(WINAPI* Now)(SYSTEMTIME*) = ::GetLocalTime;  // tests set the clock
     std::wstring (*ProgramFolder)() = &ExecutableDirectory;  // tests use a folder of their own
 };
@@ -26,6 +28,8 @@ SystemCalls& System();
 struct TFormatSettings {
     bool TwelveHourClock = false;
     void LoadFromUserLocale();
+    // The same choice from a named locale ("de-DE"); the user's when name is LOCALE_NAME_USER_DEFAULT.
+    void LoadFromLocale(const wchar_t* name);
 };
 extern TFormatSettings FormatSettings;
 

@@ -13,11 +13,26 @@
 //   queryend      send WM_QUERYENDSESSION to the clock, print its answer
 //   gone[=MS]     wait until no clock window exists
 //   sleep=MS
+//   menu[=MS]     wait until a popup menu (class #32768) is visible; its rect
+//   nomenu[=MS]   wait until no popup menu is visible
+//   children=HWND the descendants of a window
+//   glyphs        the clock's glyph pixels from the core (needs no desktop)
+//   textwidth=HEX[@FACE]  size of a caption (UTF-8 in hex; "&" marks the access key) in the menu
+//                 font, or in that font's size with the face FACE
+//   showmenu=X,Y,MS,ITEM...  show a popup menu of our own at X,Y for MS ms: how a menu with these items
+//                 looks, to compare with the clock's. ITEM is "-" (separator) or FLAGS_HEX: FLAGS any of
+//                 c (checked), r (radio mark), n (none), HEX the caption in UTF-8
+//   serve         read commands from stdin, one line at a time, until end of input: one Wine start
+//                 per session instead of one per question
 #include <windows.h>
+
+#include "core/glyphs.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -33,7 +48,8 @@ std::string Utf8(const wchar_t* s) {
 
 std::string Quote(const std::string& s) {
     std::string out = "\"";
-    for (unsigned char c : s) {
+    for (const char ch : s) {
+        const auto c = static_cast<unsigned char>(ch);
         if (c == '"' || c == '\\') {
             out += '\\';
             out += static_cast<char>(c);
@@ -107,7 +123,8 @@ BOOL CALLBACK CollectTop(HWND w, LPARAM data) {
 std::string WindowsJson() {
     std::vector<HWND> windows;
     EnumWindows(&CollectTop, reinterpret_cast<LPARAM>(&windows));
-    std::string out = "{\"cmd\":\"windows\",\"windows\":[";
+    std::string out = "{\"cmd\":\"windows\",\"foreground\":" +
+                      Num(reinterpret_cast<std::uintptr_t>(GetForegroundWindow())) + ",\"windows\":[";
     for (std::size_t i = 0; i < windows.size(); ++i) out += (i ? "," : "") + WindowJson(windows[i]);
     return out + "]}";
 }
@@ -164,6 +181,123 @@ std::string ControlJson(DWORD ms) {
     return out;
 }
 
+BOOL CALLBACK FindMenu(HWND w, LPARAM data) {
+    if (IsWindowVisible(w) && ClassOf(w) == "#32768") {
+        *reinterpret_cast<HWND*>(data) = w;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND VisibleMenu() {
+    HWND found = nullptr;
+    EnumWindows(&FindMenu, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+std::string MenuJson(const char* cmd, bool wantOpen, DWORD ms) {
+    const DWORD end = GetTickCount() + ms;
+    HWND w = nullptr;
+    while (((w = VisibleMenu()) != nullptr) != wantOpen && static_cast<int>(end - GetTickCount()) > 0) Sleep(20);
+    return std::string("{\"cmd\":\"") + cmd + "\",\"open\":" + (w ? "true" : "false") +
+           ",\"menu\":" + (w ? WindowJson(w) : std::string("null")) + "}";
+}
+
+std::string ColourJson(std::uint32_t bgr) {
+    return "[" + Num(bgr & 0xFF) + "," + Num((bgr >> 8) & 0xFF) + "," + Num((bgr >> 16) & 0xFF) + "]";
+}
+
+std::string GlyphsJson() {
+    std::string out = "{\"cmd\":\"glyphs\",\"size\":" + Num(kelvo::kGlyphSize) +
+                      ",\"ink\":" + ColourJson(kelvo::kGlyphInk) + ",\"ground\":" + ColourJson(kelvo::kGlyphGround) +
+                      ",\"glyphs\":[";
+    for (int g = 0; g < kelvo::kGlyphCount; ++g) {
+        std::string bits;
+        for (bool ink : kelvo::glyphPixels(g)) bits += ink ? '1' : '0';
+        out += (g ? ",\"" : "\"") + bits + "\"";
+    }
+    return out + "]}";
+}
+
+std::string TextWidthJson(const std::string& arg) {
+    const std::string hex = arg.substr(0, arg.find('@'));
+    std::string utf8;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        utf8 += static_cast<char>(std::strtoul(hex.substr(i, 2).c_str(), nullptr, 16));
+    std::wstring text(utf8.size() + 1, L'\0');
+    text.resize(static_cast<std::size_t>(
+        MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), static_cast<int>(utf8.size()), text.data(),
+                            static_cast<int>(text.size()))));
+    NONCLIENTMETRICSW metrics{sizeof(metrics)};
+    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
+    if (arg.find('@') != std::string::npos) {
+        const std::string face = arg.substr(arg.find('@') + 1);
+        MultiByteToWideChar(CP_UTF8, 0, face.c_str(), -1, metrics.lfMenuFont.lfFaceName, LF_FACESIZE);
+    }
+    const HFONT font = CreateFontIndirectW(&metrics.lfMenuFont);
+    const HDC dc = GetDC(nullptr);
+    const HGDIOBJ old = SelectObject(dc, font);
+    RECT r{0, 0, 0, 0};
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_CALCRECT | DT_SINGLELINE);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    DeleteObject(font);
+    return "{\"cmd\":\"textwidth\",\"width\":" + std::to_string(r.right) + ",\"height\":" +
+           std::to_string(r.bottom) + ",\"font\":" + Quote(Utf8(metrics.lfMenuFont.lfFaceName)) +
+           ",\"fontheight\":" + std::to_string(metrics.lfMenuFont.lfHeight) + "}";
+}
+
+std::wstring FromHex(const std::string& hex) {
+    std::string utf8;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        utf8 += static_cast<char>(std::strtoul(hex.substr(i, 2).c_str(), nullptr, 16));
+    std::wstring text(utf8.size() + 1, L'\0');
+    text.resize(static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), static_cast<int>(utf8.size()),
+                                                             text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+void CALLBACK EndMenuSoon(HWND, UINT, UINT_PTR, DWORD) { EndMenu(); }
+
+std::string ShowMenuJson(const std::string& arg) {
+    std::vector<std::string> parts;
+    std::stringstream list(arg.substr(arg.find('=') + 1));
+    for (std::string part; std::getline(list, part, ',');) parts.push_back(part);
+    if (parts.size() < 3) return "{\"cmd\":\"showmenu\",\"error\":\"showmenu=X,Y,MS,ITEM...\"}";
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"E2EMenuOwner";
+    RegisterClassW(&wc);
+    const HWND owner = CreateWindowExW(0, wc.lpszClassName, L"E2E menu", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                                       wc.hInstance, nullptr);
+    const HMENU menu = CreatePopupMenu();
+    std::vector<std::wstring> captions;
+    captions.reserve(parts.size());
+    for (std::size_t i = 3; i < parts.size(); ++i) {
+        MENUITEMINFOW mii{sizeof(mii)};
+        mii.wID = static_cast<UINT>(i);
+        if (parts[i] == "-") {
+            mii.fMask = MIIM_FTYPE | MIIM_ID;
+            mii.fType = MFT_SEPARATOR;
+        } else {
+            const std::string flags = parts[i].substr(0, parts[i].find('_'));
+            captions.push_back(FromHex(parts[i].substr(parts[i].find('_') + 1)));
+            mii.fMask = MIIM_FTYPE | MIIM_ID | MIIM_STATE | MIIM_STRING;
+            mii.fType = flags.find('r') != std::string::npos ? MFT_RADIOCHECK : MFT_STRING;
+            mii.fState = flags.find('c') != std::string::npos ? MFS_CHECKED : MFS_UNCHECKED;
+            mii.dwTypeData = captions.back().data();
+        }
+        InsertMenuItemW(menu, static_cast<UINT>(i - 3), TRUE, &mii);
+    }
+    SetTimer(nullptr, 0, static_cast<UINT>(std::strtoul(parts[2].c_str(), nullptr, 10)), &EndMenuSoon);
+    TrackPopupMenuEx(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_LEFTALIGN | TPM_TOPALIGN,
+                     std::atoi(parts[0].c_str()), std::atoi(parts[1].c_str()), owner, nullptr);
+    DestroyMenu(menu);
+    DestroyWindow(owner);
+    return "{\"cmd\":\"showmenu\",\"ok\":true}";
+}
+
 bool JoinShellDesktop() {
     // The desktop exists once explorer has started; until then keep trying.
     for (int i = 0; i < 300; ++i) {
@@ -181,57 +315,83 @@ DWORD ArgMs(const std::string& arg, DWORD fallback) {
     return eq == std::string::npos ? fallback : static_cast<DWORD>(std::strtoul(arg.c_str() + eq + 1, nullptr, 10));
 }
 
+std::string Run(const std::string& arg) {
+    const std::string cmd = arg.substr(0, arg.find('='));
+    if (cmd == "glyphs") return GlyphsJson();
+    static const bool joined = JoinShellDesktop();
+    if (!joined) return "{\"cmd\":" + Quote(cmd) + ",\"error\":\"no shell desktop\"}";
+    if (cmd == "wait") {
+        const DWORD end = GetTickCount() + ArgMs(arg, 10000);
+        HWND w = nullptr;
+        while (!((w = FindClock()) && IsWindowVisible(w)) && static_cast<int>(end - GetTickCount()) > 0) Sleep(50);
+        return ClockJson();
+    }
+    if (cmd == "clock") return ClockJson();
+    if (cmd == "windows") return WindowsJson();
+    if (cmd == "tray") return TrayJson("tray");
+    if (cmd == "control") return ControlJson(ArgMs(arg, 1500));
+    if (cmd == "menu") return MenuJson("menu", true, ArgMs(arg, 5000));
+    if (cmd == "nomenu") return MenuJson("nomenu", false, ArgMs(arg, 5000));
+    if (cmd == "textwidth") return TextWidthJson(arg.substr(arg.find('=') + 1));
+    if (cmd == "showmenu") return ShowMenuJson(arg);
+    if (cmd == "children") {
+        const auto w = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(std::strtoull(arg.c_str() + 9, nullptr, 10)));
+        std::string out = "{\"cmd\":\"children\",\"found\":" + std::string(IsWindow(w) ? "true" : "false") +
+                          ",\"children\":[";
+        bool first = true;
+        Descendants(w, w, out, first);
+        return out + "]}";
+    }
+    if (cmd == "taskbarcreated") {
+        const UINT msg = RegisterWindowMessageW(L"TaskbarCreated");
+        const BOOL ok = PostMessageW(HWND_BROADCAST, msg, 0, 0);
+        return "{\"cmd\":\"taskbarcreated\",\"ok\":" + std::string(ok ? "true" : "false") + "}";
+    }
+    if (cmd == "close") {
+        const HWND w = FindClock();
+        const BOOL ok = w && PostMessageW(w, WM_CLOSE, 0, 0);
+        return "{\"cmd\":\"close\",\"ok\":" + std::string(ok ? "true" : "false") + "}";
+    }
+    if (cmd == "queryend") {
+        const HWND w = FindClock();
+        DWORD_PTR result = 0;
+        const bool ok =
+            w && SendMessageTimeoutW(w, WM_QUERYENDSESSION, 0, 0, SMTO_ABORTIFHUNG, 5000, &result) != 0;
+        return "{\"cmd\":\"queryend\",\"ok\":" + std::string(ok ? "true" : "false") + ",\"result\":" +
+               Num(result) + "}";
+    }
+    if (cmd == "gone") {
+        const DWORD end = GetTickCount() + ArgMs(arg, 10000);
+        while (FindClock() && static_cast<int>(end - GetTickCount()) > 0) Sleep(50);
+        return "{\"cmd\":\"gone\",\"gone\":" + std::string(FindClock() ? "false" : "true") + "}";
+    }
+    if (cmd == "sleep") {
+        Sleep(ArgMs(arg, 0));
+        return "{\"cmd\":\"sleep\"}";
+    }
+    return "{\"cmd\":" + Quote(cmd) + ",\"error\":\"unknown command\"}";
+}
+
+void Print(const std::string& out) {
+    std::printf("%s\n", out.c_str());
+    std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (!JoinShellDesktop()) {
-        std::printf("{\"error\":\"no shell desktop\"}\n");
-        return 2;
-    }
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        const std::string cmd = arg.substr(0, arg.find('='));
-        std::string out;
-        if (cmd == "wait") {
-            const DWORD end = GetTickCount() + ArgMs(arg, 10000);
-            HWND w = nullptr;
-            while (!((w = FindClock()) && IsWindowVisible(w)) && static_cast<int>(end - GetTickCount()) > 0) Sleep(50);
-            out = ClockJson();
-        } else if (cmd == "clock") {
-            out = ClockJson();
-        } else if (cmd == "windows") {
-            out = WindowsJson();
-        } else if (cmd == "tray") {
-            out = TrayJson("tray");
-        } else if (cmd == "control") {
-            out = ControlJson(ArgMs(arg, 1500));
-        } else if (cmd == "taskbarcreated") {
-            const UINT msg = RegisterWindowMessageW(L"TaskbarCreated");
-            const BOOL ok = PostMessageW(HWND_BROADCAST, msg, 0, 0);
-            out = "{\"cmd\":\"taskbarcreated\",\"ok\":" + std::string(ok ? "true" : "false") + "}";
-        } else if (cmd == "close") {
-            const HWND w = FindClock();
-            const BOOL ok = w && PostMessageW(w, WM_CLOSE, 0, 0);
-            out = "{\"cmd\":\"close\",\"ok\":" + std::string(ok ? "true" : "false") + "}";
-        } else if (cmd == "queryend") {
-            const HWND w = FindClock();
-            DWORD_PTR result = 0;
-            const bool ok =
-                w && SendMessageTimeoutW(w, WM_QUERYENDSESSION, 0, 0, SMTO_ABORTIFHUNG, 5000, &result) != 0;
-            out = "{\"cmd\":\"queryend\",\"ok\":" + std::string(ok ? "true" : "false") + ",\"result\":" + Num(result) +
-                  "}";
-        } else if (cmd == "gone") {
-            const DWORD end = GetTickCount() + ArgMs(arg, 10000);
-            while (FindClock() && static_cast<int>(end - GetTickCount()) > 0) Sleep(50);
-            out = "{\"cmd\":\"gone\",\"gone\":" + std::string(FindClock() ? "false" : "true") + "}";
-        } else if (cmd == "sleep") {
-            Sleep(ArgMs(arg, 0));
-            out = "{\"cmd\":\"sleep\"}";
-        } else {
-            out = "{\"cmd\":" + Quote(cmd) + ",\"error\":\"unknown command\"}";
+        if (arg != "serve") {
+            Print(Run(arg));
+            continue;
         }
-        std::printf("%s\n", out.c_str());
-        std::fflush(stdout);
+        std::string line;
+        while (std::getline(std::cin, line)) {
+            std::istringstream words(line);
+            std::string word;
+            while (words >> word) Print(Run(word));
+        }
     }
     return 0;
 }

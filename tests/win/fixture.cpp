@@ -125,4 +125,89 @@ std::string ClockTest::ReadIni() const {
     return s.str();
 }
 
+ClientShot ShootClient(HWND hwnd) {
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    ClientShot shot;
+    shot.width = client.right;
+    shot.height = client.bottom;
+    if (shot.width <= 0 || shot.height <= 0) return shot;
+    BITMAPINFO bi{};
+    bi.bmiHeader = {sizeof(bi.bmiHeader), shot.width, -shot.height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(dc, bmp);
+    SendMessageW(hwnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    GdiFlush();
+    const auto* px = static_cast<const std::uint32_t*>(bits);
+    for (int i = 0; i < shot.width * shot.height; ++i) {
+        const std::uint32_t c = px[i];  // 0x00RRGGBB in a DIB
+        shot.pixels.push_back(((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF));
+    }
+    SelectObject(dc, old);
+    DeleteObject(bmp);
+    DeleteDC(dc);
+    return shot;
+}
+
+PopupRecord& Popups() {
+    static PopupRecord record;
+    return record;
+}
+
+bool TakePostedNull(HWND hwnd) {
+    bool found = false;
+    MSG msg;
+    while (PeekMessageW(&msg, hwnd, 0, 0, PM_REMOVE | PM_QS_POSTMESSAGE)) found = found || msg.message == WM_NULL;
+    return found;
+}
+
+namespace {
+
+BOOL WINAPI RecordPopup(HMENU menu, UINT flags, int x, int y, HWND owner, LPTPMPARAMS) {
+    PopupCall call{x, y, flags, owner, GetForegroundWindow(), TakePostedNull(owner), {}};
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        wchar_t text[128] = {};
+        MENUITEMINFOW mii{sizeof(mii)};
+        mii.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_STRING;
+        mii.dwTypeData = text;
+        mii.cch = 128;
+        GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &mii);
+        call.items.push_back({text, mii.fType, mii.fState});
+    }
+    Popups().calls.push_back(std::move(call));
+    return static_cast<BOOL>(Popups().answer);
+}
+
+}  // namespace
+
+void RecordPopups() {
+    Popups() = PopupRecord{};
+    System().TrackPopup = &RecordPopup;
+}
+
+namespace {
+
+// The tests' windows live in a virtual desktop of this process's own: under an X server without
+// a window manager every top-level window shown or destroyed on the root desktop costs Wine a
+// two-second wait, and foreground, focus and input stay clear of whatever else runs on the display
+// or in the Wine prefix. Wine makes a named desktop virtual when its size is registered; the
+// thread must join it before it has windows.
+struct TestDesktop {
+    std::wstring name = L"kelvo_win_tests_" + std::to_wstring(GetCurrentProcessId());
+    static constexpr wchar_t kKey[] = L"Software\\Wine\\Explorer\\Desktops";
+    TestDesktop() {
+        constexpr wchar_t kSize[] = L"1024x768";
+        RegSetKeyValueW(HKEY_CURRENT_USER, kKey, name.c_str(), REG_SZ, kSize, sizeof(kSize));
+        if (HDESK desktop = CreateDesktopW(name.c_str(), nullptr, nullptr, 0, GENERIC_ALL, nullptr)) {
+            SetThreadDesktop(desktop);
+        }
+    }
+    ~TestDesktop() { RegDeleteKeyValueW(HKEY_CURRENT_USER, kKey, name.c_str()); }
+};
+const TestDesktop testDesktop;
+
+}  // namespace
+
 }  // namespace testing_clock

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -61,5 +62,37 @@ protected:
     std::unique_ptr<TApplication> app_;
     bool started_ = false;
 };
+
+// A window's client area drawn into a bitmap through WM_PRINTCLIENT.
+struct ClientShot {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;  // 0x00BBGGRR, row-major from the top
+    std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
+};
+ClientShot ShootClient(HWND hwnd);
+
+// What the pop-up menu was asked to show, recorded in place of its modal loop.
+struct PopupItem {
+    std::wstring text;
+    UINT type;   // MFT_ bits
+    UINT state;  // MFS_ bits
+};
+struct PopupCall {
+    int x, y;
+    UINT flags;
+    HWND owner;
+    HWND foreground;       // the foreground window while the menu was open
+    bool nullWasWaiting;   // a WM_NULL for the owner was already posted when the menu opened
+    std::vector<PopupItem> items;
+};
+struct PopupRecord {
+    std::vector<PopupCall> calls;
+    UINT answer = 0;  // the command id the "user" chooses, 0 for none
+};
+PopupRecord& Popups();
+// Clears Popups() and puts the recorder in place of the menu's modal loop.
+void RecordPopups();
+// Removes the messages posted to `hwnd`; true if a WM_NULL was among them.
+bool TakePostedNull(HWND hwnd);
 
 }  // namespace testing_clock

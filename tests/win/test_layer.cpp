@@ -1,13 +1,107 @@
+// The layer's image list and the clock's glyph set in it.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
+#include "core/glyphs.h"
+#include "fixture.h"
 #include "winui/controls.h"
 
-TEST(ImageList, GetBitmapRefusesIndexesOutsideTheList) {
+using namespace testing_clock;
+
+namespace {
+
+std::vector<std::uint32_t> PixelsOf(const winui::TBitmap& bmp) {
+    std::vector<std::uint32_t> pixels;
+    for (int y = 0; y < bmp.Height(); ++y) {
+        for (int x = 0; x < bmp.Width(); ++x) pixels.push_back(bmp.Pixel(x, y));
+    }
+    return pixels;
+}
+
+// True when `bmp` is glyph `index` of the clock's set, pixel for pixel.
+::testing::AssertionResult IsGlyph(const winui::TBitmap& bmp, int index) {
+    if (bmp.Width() != kelvo::kGlyphSize || bmp.Height() != kelvo::kGlyphSize) {
+        return ::testing::AssertionFailure() << "size " << bmp.Width() << "x" << bmp.Height();
+    }
+    const kelvo::GlyphPixels& ink = kelvo::glyphPixels(index);
+    for (int y = 0; y < kelvo::kGlyphSize; ++y) {
+        for (int x = 0; x < kelvo::kGlyphSize; ++x) {
+            const std::uint32_t want = ink[static_cast<std::size_t>(y * kelvo::kGlyphSize + x)] ? kelvo::kGlyphInk
+                                                                                               : kelvo::kGlyphGround;
+            if (bmp.Pixel(x, y) != want) {
+                return ::testing::AssertionFailure() << "pixel (" << x << "," << y << ") is " << std::hex
+                                                     << bmp.Pixel(x, y) << ", glyph " << index << " has " << want;
+            }
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace
+
+TEST(ImageList, GetBitmapRefusesIndexesOutsideTheListAndLeavesTheBitmapAsItWas) {
     winui::TImageList list;
-    list.Add(winui::TImageList::Image(256, 0x123456));
+    list.Width = 4;
+    list.Height = 2;
+    list.Add(winui::TImageList::Image(8, 0x123456));
+    list.Add({1, 2, 3, 4, 5, 6, 7, 8});
+
+    winui::TBitmap empty;
+    for (int index : {-1, 2, 13, 1000}) {
+        SCOPED_TRACE(index);
+        EXPECT_FALSE(list.GetBitmap(index, &empty));
+        EXPECT_TRUE(empty.Empty());
+    }
+
     winui::TBitmap bmp;
-    EXPECT_FALSE(list.GetBitmap(1, &bmp));
-    EXPECT_TRUE(bmp.Empty());
-    EXPECT_TRUE(list.GetBitmap(0, &bmp));
-    EXPECT_EQ(bmp.Pixel(3, 4), 0x123456u);
+    ASSERT_TRUE(list.GetBitmap(1, &bmp));
+    ASSERT_EQ(bmp.Width(), 4);
+    ASSERT_EQ(bmp.Height(), 2);
+    EXPECT_EQ(PixelsOf(bmp), (std::vector<std::uint32_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+    const HBITMAP handle = bmp.Handle();
+    for (int index : {-1, 2, 13}) {
+        SCOPED_TRACE(index);
+        EXPECT_FALSE(list.GetBitmap(index, &bmp));
+        EXPECT_EQ(bmp.Handle(), handle);
+        EXPECT_EQ(PixelsOf(bmp), (std::vector<std::uint32_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+    }
+    // A bitmap of another size is made the image's size.
+    winui::TBitmap big;
+    big.SetSize(9, 9);
+    ASSERT_TRUE(list.GetBitmap(0, &big));
+    EXPECT_EQ(big.Width(), 4);
+    EXPECT_EQ(big.Height(), 2);
+    EXPECT_EQ(PixelsOf(big), std::vector<std::uint32_t>(8, 0x123456));
+}
+
+TEST_F(ClockTest, TheGlyphSetHoldsTheThirteenGlyphsAndRefusesEveryOtherIndex) {
+    StartClock();
+    TImageList* glyphs = Form1->ImageList1;
+    ASSERT_NE(glyphs, nullptr);
+    EXPECT_EQ(glyphs->Count(), 13);
+    EXPECT_EQ(glyphs->Width, 16);
+    EXPECT_EQ(glyphs->Height, 16);
+    for (int index = 0; index < kelvo::kGlyphCount; ++index) {
+        winui::TBitmap bmp;
+        EXPECT_TRUE(glyphs->GetBitmap(index, &bmp));
+        EXPECT_TRUE(IsGlyph(bmp, index)) << "glyph " << index;
+    }
+
+    // A cell that shows a glyph keeps showing it after a refused lookup, on the face too.
+    Form1->Timer1->SetEnabled(false);
+    FormatSettings.TwelveHourClock = false;
+    TickAt(2015, 12, 26, 19, 48, 36);
+    ShowClock();
+    TBitmap* cell = Form1->Image1->Picture()->Bitmap();
+    ASSERT_TRUE(IsGlyph(*cell, 1));
+    const ClientShot before = ShootClient(Form1->Panel1->Handle());
+    for (int index : {13, -1}) {
+        SCOPED_TRACE(index);
+        EXPECT_FALSE(glyphs->GetBitmap(index, cell));
+        Form1->Image1->Refresh();
+        EXPECT_TRUE(IsGlyph(*cell, 1));
+        EXPECT_EQ(ShootClient(Form1->Panel1->Handle()).pixels, before.pixels);
+    }
 }

@@ -1,22 +1,361 @@
+// The context menu as the option store, where it opens, and the notification-area icon.
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "fixture.h"
-#include <cstdio>
+
 using namespace testing_clock;
 
-TEST_F(ClockTest, Probe) {
-    HDESK d = CreateDesktopW(L"kelvo_win_tests", nullptr, nullptr, 0, GENERIC_ALL, nullptr);
-    BOOL ok = SetThreadDesktop(d);
-    printf("desk %p ok %d err %lu\n", static_cast<void*>(d), ok, GetLastError());
-    DWORD t0 = GetTickCount();
+namespace {
+
+constexpr std::size_t kItems = 12;
+
+class MenuTest : public ClockTest {
+protected:
+    void SetUp() override {
+        ClockTest::SetUp();
+        RecordPopups();
+    }
+    // Started and shown, with the ticks left to the test.
+    void StartShown() {
+        StartClock();
+        Form1->Timer1->SetEnabled(false);
+        ShowClock();
+    }
+    HWND Hwnd() const { return Form1->Handle(); }
+    std::vector<bool> Marks() const {
+        std::vector<bool> marks;
+        for (std::size_t i = 0; i < kItems; ++i) marks.push_back(Form1->Option(i)->Checked());
+        return marks;
+    }
+    // A right click on the window, answered by choosing the item at `index`.
+    void Choose(std::size_t index) {
+        Popups().answer = static_cast<UINT>(index + 1);
+        SendMessageW(Hwnd(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(Hwnd()), MAKELPARAM(320, 240));
+        Popups().answer = 0;
+    }
+    // The icon's callback, as the shell sends it for version-0 icons.
+    void TrayEvent(WPARAM icon, LPARAM event) { SendMessageW(Hwnd(), WM_TRAYICON, icon, event); }
+};
+
+struct DesignedItem {
+    const wchar_t* name;
+    const wchar_t* caption;
+    bool autoCheck;
+    int group;
+    bool radio;
+    bool hasOnClick;
+};
+const DesignedItem kDesign[kItems] = {
+    {L"TVordergrund", L"Im &Vordergrund", true, 0, false, true},
+    {L"tbeephour", L"Signal zur &vollen Stunde", true, 0, false, false},
+    {L"tbeephalfhour", L"Signal zur &halben Stunde", true, 0, false, false},
+    {L"tshowdate", L"&Datum anzeigen", true, 0, false, true},
+    {L"Titelleisteanzeigen", L"&Titelleiste anzeigen", true, 0, false, true},
+    {L"N3", L"-", false, 0, false, false},
+    {L"SpracheDeutsch1", L"Deutsch", true, 1, true, true},
+    {L"SpracheEnglisch1", L"English", true, 1, true, true},
+    {L"N2", L"-", false, 1, false, false},
+    {L"UeberKelvoClock1", L"&\u00DCber Kelvo Clock...", false, 1, false, true},
+    {L"N1", L"-", false, 1, false, false},
+    {L"Beenden1", L"&Beenden", false, 1, false, true},
+};
+
+// The marks after start-up with no settings file: the five options and German.
+const std::vector<bool> kStartMarks = {true, true, true, true, true, false, true, false, false, false, false, false};
+
+// The native menu matches the items: captions, separators, radio checks and check marks.
+void ExpectNativeMenu(const PopupCall& call) {
+    ASSERT_EQ(call.items.size(), kItems);
+    for (std::size_t i = 0; i < kItems; ++i) {
+        SCOPED_TRACE(testing::Message() << "item " << i);
+        TMenuItem* item = Form1->Option(i);
+        const PopupItem& shown = call.items[i];
+        if (item->IsSeparator()) {
+            EXPECT_TRUE(shown.type & MFT_SEPARATOR);
+            continue;
+        }
+        EXPECT_FALSE(shown.type & MFT_SEPARATOR);
+        EXPECT_EQ(shown.text, item->Caption());
+        EXPECT_EQ((shown.type & MFT_RADIOCHECK) != 0, item->RadioItem());
+        EXPECT_EQ((shown.state & MFS_CHECKED) != 0, item->Checked());
+        EXPECT_FALSE(shown.state & (MFS_DISABLED | MFS_GRAYED));
+    }
+}
+
+}  // namespace
+
+// ---- the items ----------------------------------------------------------------------------------
+
+TEST_F(MenuTest, TheMenuHasItsTwelveItemsInOrderAndThePopupShowsTheirMarks) {
+    StartShown();
+    ASSERT_EQ(Form1->PopupMenu, Form1->PopupMenu1);
+    ASSERT_EQ(Form1->PopupMenu1->Count(), kItems);
+    TMenuItem* const fields[kItems] = {Form1->TVordergrund, Form1->tbeephour, Form1->tbeephalfhour,
+                                       Form1->tshowdate, Form1->Titelleisteanzeigen, Form1->N3,
+                                       Form1->SpracheDeutsch1, Form1->SpracheEnglisch1, Form1->N2,
+                                       Form1->UeberKelvoClock1, Form1->N1, Form1->Beenden1};
+    for (std::size_t i = 0; i < kItems; ++i) {
+        SCOPED_TRACE(testing::Message() << "item " << i);
+        TMenuItem* item = Form1->Option(i);
+        EXPECT_EQ(item, fields[i]);
+        EXPECT_EQ(item->Name, kDesign[i].name);
+        EXPECT_EQ(item->Caption(), kDesign[i].caption);
+        EXPECT_EQ(item->AutoCheck(), kDesign[i].autoCheck);
+        EXPECT_EQ(item->GroupIndex(), kDesign[i].group);
+        EXPECT_EQ(item->RadioItem(), kDesign[i].radio);
+        EXPECT_EQ(static_cast<bool>(item->OnClick), kDesign[i].hasOnClick);
+    }
+    EXPECT_EQ(Marks(), kStartMarks);
+
+    SendMessageW(Hwnd(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(Hwnd()), MAKELPARAM(320, 240));
+    ASSERT_EQ(Popups().calls.size(), 1u);
+    ExpectNativeMenu(Popups().calls[0]);
+    EXPECT_TRUE(Popups().calls[0].flags & TPM_RETURNCMD);
+    EXPECT_TRUE(Popups().calls[0].flags & TPM_RIGHTBUTTON) << "a right click can choose";
+    EXPECT_EQ(Popups().calls[0].owner, Hwnd());
+    EXPECT_EQ(Marks(), kStartMarks) << "a menu closed without a choice changes nothing";
+
+    // Built again from the current marks and captions each time it opens.
+    Choose(7);
+    Choose(1);
+    SendMessageW(Hwnd(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(Hwnd()), MAKELPARAM(320, 240));
+    ASSERT_EQ(Popups().calls.size(), 4u);
+    EXPECT_NE(Form1->TVordergrund->Caption(), kDesign[0].caption);
+    ExpectNativeMenu(Popups().calls[3]);
+}
+
+TEST_F(MenuTest, ChoosingAnItemSetsTheMarksByTheSelectionRuleBeforeItsHandlerRuns) {
+    struct Case {
+        std::vector<std::size_t> chosen;
+        std::vector<std::size_t> flipped;  // marks that differ from those at start-up
+        const wchar_t* language;
+    };
+    const Case cases[] = {
+        {{1}, {1}, L"german.lng"},
+        {{2}, {2}, L"german.lng"},
+        {{1, 1}, {}, L"german.lng"},
+        {{0}, {0}, L"german.lng"},
+        {{3}, {3}, L"german.lng"},
+        {{4}, {4}, L"german.lng"},
+        {{7}, {6, 7}, L"english.lng"},
+        {{7, 6}, {}, L"german.lng"},
+        {{6}, {6}, L"german.lng"},        // the checked language item: neither is checked
+        {{7, 7}, {6}, L"english.lng"},    // likewise, from English
+        {{7, 7, 6}, {}, L"german.lng"},
+        {{9}, {}, L"german.lng"},
+        {{5}, {}, L"german.lng"},         // a separator does nothing
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "choices " << testing::PrintToString(c.chosen));
+        std::filesystem::remove(IniPath());  // what the last clock saved
+        StartShown();
+        for (std::size_t index : c.chosen) Choose(index);
+        std::vector<bool> want = kStartMarks;
+        for (std::size_t i : c.flipped) want[i] = !want[i];
+        EXPECT_EQ(Marks(), want);
+        EXPECT_EQ(LanguageFile, c.language);
+        // The handlers acted on the new marks.
+        EXPECT_EQ(ShowDate, want[3]);
+        EXPECT_EQ(ShowTitle, want[4]);
+        EXPECT_EQ((GetWindowLongPtrW(Hwnd(), GWL_EXSTYLE) & WS_EX_TOPMOST) != 0, want[0]);
+        EXPECT_EQ(IsWindowVisible(formAbout->Handle()) != 0, c.chosen == std::vector<std::size_t>{9});
+        StopClock();
+        LanguageFile = L"german.lng";
+    }
+}
+
+TEST_F(MenuTest, CheckingALanguageItemInCodeUnchecksTheOtherAndUncheckingTouchesNothing) {
+    StartShown();
+    TMenuItem* german = Form1->SpracheDeutsch1;
+    TMenuItem* english = Form1->SpracheEnglisch1;
+    struct Step {
+        TMenuItem* item;
+        bool checked;
+        bool germanAfter, englishAfter;
+    };
+    const Step steps[] = {
+        {english, true, false, true},  {german, true, true, false},   {german, false, false, false},
+        {english, true, false, true},  {english, false, false, false}, {german, true, true, false},
+        {german, true, true, false},
+    };
+    for (const Step& s : steps) {
+        s.item->SetChecked(s.checked);
+        EXPECT_EQ(german->Checked(), s.germanAfter);
+        EXPECT_EQ(english->Checked(), s.englishAfter);
+        for (std::size_t i = 0; i < 5; ++i) EXPECT_TRUE(Form1->Option(i)->Checked()) << i;
+    }
+    // Option items are no radio items: checking one leaves the languages alone.
+    Form1->tbeephour->SetChecked(false);
+    Form1->tbeephour->SetChecked(true);
+    EXPECT_TRUE(german->Checked());
+    EXPECT_EQ(LanguageFile, L"german.lng") << "no mark set in code runs a handler";
+}
+
+// ---- where the menu opens -----------------------------------------------------------------------
+
+TEST_F(MenuTest, ARightClickOnTheFaceOpensTheMenuAtTheMousePoint) {
+    StartShown();
+    const HWND panel = Form1->Panel1->Handle();
+    struct Click {
+        const char* where;
+        POINT at;  // panel client point
+    };
+    const Click clicks[] = {
+        {"panel", {3, 2}}, {"Image1", {12, 8}}, {"Image14", {130, 30}}, {"start-up text", {72, 19}}};
+    for (const Click& c : clicks) {
+        SCOPED_TRACE(c.where);
+        Popups().calls.clear();
+        SendMessageW(panel, WM_RBUTTONUP, 0, MAKELPARAM(c.at.x, c.at.y));
+        ASSERT_EQ(Popups().calls.size(), 1u);
+        POINT screen = c.at;
+        ClientToScreen(panel, &screen);
+        EXPECT_EQ(Popups().calls[0].x, screen.x);
+        EXPECT_EQ(Popups().calls[0].y, screen.y);
+        EXPECT_EQ(Popups().calls[0].owner, Hwnd());
+    }
+}
+
+TEST_F(MenuTest, TheKeyboardOpensTheMenuAtTheWindow) {
+    StartShown();
+    RECT window{};
+    GetWindowRect(Hwnd(), &window);
+    auto expectAtTheWindow = [&](const char* how) {
+        SCOPED_TRACE(how);
+        ASSERT_EQ(Popups().calls.size(), 1u);
+        const POINT at{Popups().calls[0].x, Popups().calls[0].y};
+        EXPECT_TRUE(PtInRect(&window, at)) << at.x << "," << at.y;
+        Popups().calls.clear();
+    };
+    SendMessageW(Hwnd(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(Hwnd()), -1);
+    expectAtTheWindow("context-menu request from the keyboard");
+
+    // Shift+F10, through the default handling of the key press. (Its release alone, as plain F10,
+    // would open the window menu's modal loop.)
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    keys[VK_SHIFT] = 0x80;
+    SetKeyboardState(keys);
+    SendMessageW(Hwnd(), WM_SYSKEYDOWN, VK_F10, 1);
+    keys[VK_SHIFT] = 0;
+    SetKeyboardState(keys);
+    expectAtTheWindow("Shift+F10");
+
+    // The Menu key, pressed and released on the keyboard while the clock has the focus.
+    SetForegroundWindow(Hwnd());
+    ASSERT_EQ(GetFocus(), Hwnd());
+    INPUT key[2] = {};
+    key[0].type = key[1].type = INPUT_KEYBOARD;
+    key[0].ki.wVk = key[1].ki.wVk = VK_APPS;
+    key[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    ASSERT_EQ(SendInput(2, key, sizeof(INPUT)), 2u);
+    const DWORD until = GetTickCount() + 5000;
+    while (Popups().calls.empty() && GetTickCount() < until) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+        Pump();
+    }
+    expectAtTheWindow("Menu key");
+}
+
+// ---- the notification-area icon -----------------------------------------------------------------
+
+TEST_F(MenuTest, TheIconIsRegisteredWithTheWindowItsSmallIconAndTheVersionTip) {
     StartClock();
-    DWORD t1 = GetTickCount();
-    Form1->SetVisible(true);
-    DWORD t2 = GetTickCount();
-    SetForegroundWindow(Form1->Handle());
-    DWORD t3 = GetTickCount();
-    Pump();
-    DWORD t4 = GetTickCount();
-    RECT r; GetWindowRect(Form1->Handle(), &r);
-    printf("%lu %lu %lu %lu  %ld %ld %ld %ld\n", t1-t0, t2-t1, t3-t2, t4-t3, r.left, r.top, r.right, r.bottom);
-    StopClock();
-    printf("stop %lu\n", GetTickCount()-t4);
+    EXPECT_FALSE(IsWindowVisible(Hwnd())) << "in place before the window shows";
+    ASSERT_EQ(Record().notify.size(), 2u);
+    const NotifyCall& remove = Record().notify[0];
+    const NotifyCall& add = Record().notify[1];
+    EXPECT_EQ(remove.message, static_cast<DWORD>(NIM_DELETE));
+    EXPECT_EQ(add.message, static_cast<DWORD>(NIM_ADD));
+
+    NOTIFYICONDATAW want{};
+    want.cbSize = sizeof(NOTIFYICONDATAW);
+    want.hWnd = Hwnd();
+    want.uID = 1;
+    EXPECT_EQ(std::memcmp(&remove.data, &want, sizeof(want)), 0) << "the removal names the icon, nothing else";
+
+    want.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    want.uCallbackMessage = 1025;
+    want.hIcon = reinterpret_cast<HICON>(SendMessageW(Hwnd(), WM_GETICON, ICON_SMALL, 0));
+    const wchar_t tip[] = L"Kelvo Clock Version 1.7.0";
+    std::memcpy(want.szTip, tip, sizeof(tip));
+    EXPECT_EQ(std::wstring(add.data.szTip), tip);
+    EXPECT_EQ(add.data.szTip[25], L'\0');
+    EXPECT_EQ(add.data.uFlags, 7u);
+    EXPECT_EQ(std::memcmp(&add.data, &want, sizeof(want)), 0) << "every other field is zero";
+
+    ASSERT_NE(add.data.hIcon, nullptr);
+    ICONINFO info{};
+    ASSERT_TRUE(GetIconInfo(add.data.hIcon, &info));
+    BITMAP bm{};
+    GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof(bm), &bm);
+    EXPECT_EQ(bm.bmWidth, 16);
+    EXPECT_EQ(bm.bmHeight, info.hbmColor ? 16 : 32);
+    if (info.hbmColor) DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+}
+
+TEST_F(MenuTest, APressOnTheIconOpensTheMenuAtTheCursorAndNothingElseDoes) {
+    StartShown();
+    HWND elsewhere = CreateWindowExW(0, L"STATIC", L"elsewhere", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr,
+                                     nullptr, nullptr, nullptr);
+    Record().cursor = {611, 733};
+    for (WPARAM icon : {WPARAM{1}, WPARAM{0}, WPARAM{2}}) {
+        for (LPARAM event = WM_MOUSEMOVE; event <= WM_MBUTTONDBLCLK; ++event) {
+            for (LPARAM high : {LPARAM{0}, LPARAM{0x70000}}) {
+                SCOPED_TRACE(testing::Message() << "icon " << icon << ", event " << event << ", high " << high);
+                SetForegroundWindow(elsewhere);
+                TakePostedNull(Hwnd());
+                Popups().calls.clear();
+                TrayEvent(icon, event | high);
+                const bool opens = icon == 1 && (event == WM_LBUTTONDOWN || event == WM_RBUTTONDOWN);
+                ASSERT_EQ(Popups().calls.size(), opens ? 1u : 0u);
+                const bool nullPosted = TakePostedNull(Hwnd());
+                if (!opens) {
+                    EXPECT_FALSE(nullPosted);
+                    continue;
+                }
+                const PopupCall& call = Popups().calls[0];
+                EXPECT_EQ(call.x, 611);
+                EXPECT_EQ(call.y, 733);
+                EXPECT_EQ(call.owner, Hwnd());
+                EXPECT_EQ(call.foreground, Hwnd()) << "the clock is in front while its menu is open";
+                EXPECT_FALSE(call.nullWasWaiting);
+                EXPECT_TRUE(nullPosted) << "WM_NULL after the menu";
+                ExpectNativeMenu(call);
+            }
+        }
+    }
+    DestroyWindow(elsewhere);
+
+    // An item chosen there works as from the face.
+    Popups().answer = 2;
+    TrayEvent(1, WM_RBUTTONDOWN);
+    EXPECT_FALSE(Form1->tbeephour->Checked());
+}
+
+TEST_F(MenuTest, WithoutACursorPositionTheTrayMenuOpensAtTheIconOrTheWindow) {
+    StartShown();
+    Record().cursorFails = true;
+    TrayEvent(1, WM_LBUTTONDOWN);
+    ASSERT_EQ(Popups().calls.size(), 1u);
+    const POINT at{Popups().calls[0].x, Popups().calls[0].y};
+    NOTIFYICONIDENTIFIER id{sizeof(id)};
+    id.hWnd = Hwnd();
+    id.uID = 1;
+    RECT place{};
+    if (FAILED(Shell_NotifyIconGetRect(&id, &place))) GetWindowRect(Hwnd(), &place);
+    EXPECT_TRUE(PtInRect(&place, at) || (at.x == place.left && at.y == place.top)) << at.x << "," << at.y;
+}
+
+TEST_F(MenuTest, TheIconComesBackWhenTheTaskbarIsCreatedAgain) {
+    StartShown();
+    ASSERT_FALSE(Record().notify.empty());
+    const NOTIFYICONDATAW first = Record().notify.back().data;
+    Record().notify.clear();
+    SendMessageW(Hwnd(), RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+    ASSERT_EQ(Record().notify.size(), 1u);
+    EXPECT_EQ(Record().notify[0].message, static_cast<DWORD>(NIM_ADD));
+    EXPECT_EQ(std::memcmp(&Record().notify[0].data, &first, sizeof(first)), 0);
 }

@@ -1,0 +1,134 @@
+"""The About window opened from the clock's menu: what it shows, one window, where it comes back."""
+import unittest
+
+from kelvo_e2e import AQUA, MENU, WINDOW_BLUE, Session, wait_until
+
+BANNER_INK = (97, 174, 253)
+WHITE = (255, 255, 255)
+BLACK = (0, 0, 0)
+
+
+def size(rect):
+    return rect[2] - rect[0], rect[3] - rect[1]
+
+
+class AboutTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.s = Session("about", lc_all="de_DE.UTF-8", ini="[settings]\nxpos=20\nypos=20\n")
+        cls.s.__enter__()
+        cls.s.wait_clock()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.s.__exit__(None, None, None)
+
+    def about_windows(self):
+        pid = self.s.clock()["window"]["pid"]
+        return [dict(w, rect=tuple(w["rect"])) for w in self.s.windows()
+                if w["pid"] == pid and w["class"] == "KelvoWindow" and w["title"] == "Kelvo Clock"]
+
+    def wait_about(self, what):
+        return wait_until(lambda: (lambda ws: ws[0] if len(ws) == 1 else None)(self.about_windows()), timeout=5,
+                          what=what)
+
+    def client_of(self, window):
+        """Client rect of a window with the single frame and title bar: the frame is as wide at the bottom."""
+        l, t, r, b = window["rect"]
+        frame = (size(window["rect"])[0] - 259) // 2
+        return l + frame, b - frame - 198, r - frame, b - frame
+
+    def test_1_about_opens_one_centred_window_showing_its_contents(self):
+        s = self.s
+        s.choose(MENU.ABOUT)
+        about = self.wait_about("the About window")
+        type(self).about = about
+        shot = s.screenshot("about.png")
+        type(self).shot = shot
+
+        # Centred on the work area, the screen above the taskbar.
+        work = (0, 0, s.desktop[0], s.taskbar()["taskbar"]["rect"][1])
+        w, h = size(about["rect"])
+        self.assertEqual(about["rect"][:2], (work[0] + (work[2] - work[0] - w) // 2,
+                                             work[1] + (work[3] - work[1] - h) // 2), about)
+        self.assertEqual(self.s.probe("windows")[0]["foreground"], about["hwnd"])
+
+        l, t, r, b = self.client_of(about)
+        self.assertEqual(shot.pixel(l, b - 1), WINDOW_BLUE, "client rect or colour")
+
+        def box(x0, y0, x1, y1):
+            return l + x0, t + y0, l + x1, t + y1
+
+        # The banner: its two colours, the title's letters inside x 18..189, y 29..40 of the picture.
+        banner = box(23, 0, 23 + 213, 67)
+        self.assertLessEqual(shot.colours(box(23, 20, 23 + 165, 67)), {WINDOW_BLUE, BANNER_INK})
+        letters = shot.bounds(BANNER_INK, banner)
+        self.assertIsNotNone(letters, "no banner letters")
+        inside = (letters[0] - l - 23, letters[1] - t, letters[2] - l - 23, letters[3] - t)
+        self.assertTrue(inside[0] >= 18 and inside[1] >= 29 and inside[2] <= 190 and inside[3] <= 41, inside)
+        self.assertGreater(inside[2] - inside[0], 150, f"banner letters span {inside}")
+        # "Version 1.7.0" in white, right edge at x 250 over the banner's corner.
+        version = shot.bounds(WHITE, box(150, 0, 259, 20))
+        self.assertIsNotNone(version, "no version label")
+        self.assertLessEqual(abs(version[2] - l - 250), 2, version)
+        self.assertLessEqual(abs((version[2] - version[0]) - s.text_width("Version 1.7.0")), 8, version)
+        # The links in aqua, underlined: a run of aqua along each line's foot.
+        for name, (x0, y0, x1, y1) in (("e-mail", (89, 88, 259, 102)), ("web", (90, 104, 259, 118))):
+            found = shot.bounds(AQUA, box(x0, y0, x1, y1))
+            self.assertIsNotNone(found, f"no {name} link")
+            self.assertLessEqual(found[0] - l - x0, 2, f"{name} link starts at x {found[0] - l}")
+            underline = max(shot.crop(found[0], y, found[2], y + 1).count(AQUA) for y in range(found[1], found[3]))
+            self.assertGreaterEqual(underline, (found[2] - found[0]) * 9 // 10, f"{name} link not underlined")
+        # The white captions "eMail:" and "Internet:" end at x 81.
+        for y0 in (88, 104):
+            caption = shot.bounds(WHITE, box(30, y0, 88, y0 + 14))
+            self.assertIsNotNone(caption)
+            self.assertLessEqual(abs(caption[2] - l - 81), 2, caption)
+        # The logo: white letters with a coloured outline; its black ground is not painted.
+        logo = box(7, 128, 7 + 246, 128 + 34)
+        self.assertGreater(shot.count(WHITE, logo), 50, "no logo letters")
+        self.assertEqual(shot.count(BLACK, logo), 0, "the logo's black ground is painted")
+        self.assertGreater(len(shot.colours(logo) - {WHITE, WINDOW_BLUE}), 1, "no coloured outline")
+
+    def test_2_ok_button_is_drawn_with_its_caption(self):
+        l, t, _, _ = self.client_of(self.about)
+        button = (l + 92, t + 168, l + 92 + 75, t + 168 + 25)
+        inner = (l + 94, t + 170, l + 92 + 73, t + 168 + 23)
+        self.assertEqual(self.shot.count(WINDOW_BLUE, inner), 0, "no button face")
+        colours = self.shot.colours(button)
+        self.assertGreater(len(colours), 2, f"the OK button is a flat fill {colours} (about.png)")
+        self.assertGreater(self.shot.count(BLACK, inner), 10, "no caption on the OK button (about.png)")
+
+    def test_3_about_again_brings_the_same_window_forward_and_it_comes_back_where_it_was_left(self):
+        s, about = self.s, self.about
+        # Behind the clock's own window, then About again: the same window comes forward.
+        s.click(*s.face_point())
+        wait_until(lambda: s.probe("windows")[0]["foreground"] == s.clock()["window"]["hwnd"], timeout=5,
+                   what="the clock in the foreground")
+        s.choose(MENU.ABOUT)
+        again = self.wait_about("the About window again")
+        self.assertEqual(again["hwnd"], about["hwnd"])
+        self.assertEqual(again["rect"], about["rect"])
+        wait_until(lambda: s.probe("windows")[0]["foreground"] == about["hwnd"], timeout=5,
+                   what="the About window in the foreground")
+
+        # Dragged by its title bar, closed with OK, shown again: where it was left.
+        al, at, ar, _ = about["rect"]
+        grip = (al + (ar - al) // 3, at + 10)
+        s.drag(grip, (grip[0] - 150, grip[1] - 100))
+        moved = tuple(x + d for x, d in zip(about["rect"], (-150, -100, -150, -100)))
+        wait_until(lambda: tuple(self.wait_about("the moved About window")["rect"]) == moved, timeout=5,
+                   what=f"the About window at {moved}")
+        ml, mt, _, _ = self.client_of(self.wait_about("the moved About window"))
+        s.click(ml + 92 + 37, mt + 168 + 12)
+        wait_until(lambda: not self.about_windows(), timeout=5, what="the About window closed by OK")
+        self.assertTrue(s.clock()["found"], "OK ended the clock")
+        s.choose(MENU.ABOUT)
+        back = self.wait_about("the About window after OK")
+        self.assertEqual(back["hwnd"], about["hwnd"])
+        self.assertEqual(tuple(back["rect"]), moved, "not where it was left")
+        s.screenshot("about_again.png")
+
+
+if __name__ == "__main__":
+    unittest.main()

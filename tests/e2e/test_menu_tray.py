@@ -1,0 +1,169 @@
+"""The context menu from the face, the keyboard and the notification-area icon; the display modes."""
+import unittest
+
+from kelvo_e2e import CELL_X, DATE_ROW_Y, GLYPH_GROUND, MENU, TIME_ROW_Y, Session, wait_until
+
+START = (200, 150)
+
+# The menu as designed, German captions, every option on and German chosen.
+DESIGNED_MENU = [
+    ("Im &Vordergrund", True, False), ("Signal zur &vollen Stunde", True, False),
+    ("Signal zur &halben Stunde", True, False), ("&Datum anzeigen", True, False),
+    ("&Titelleiste anzeigen", True, False), "-", ("Deutsch", True, True), ("English", False, True), "-",
+    ("&Über Kelvo Clock...", False, False), "-", ("&Beenden", False, False)]
+
+# Item chosen, then the outer size it must give: show date, title bar, both again.
+MODE_WALK = ((MENU.SHOW_DATE, (150, 50)), (MENU.SHOW_TITLE, (142, 25)), (MENU.SHOW_DATE, (142, 40)),
+             (MENU.SHOW_TITLE, (150, 65)))
+
+
+def size(rect):
+    return rect[2] - rect[0], rect[3] - rect[1]
+
+
+class MenuTrayTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.s = Session("menu_tray", lc_all="de_DE.UTF-8", ini="[settings]\nxpos=%d\nypos=%d\n" % START)
+        cls.s.__enter__()
+        cls.s.wait_clock()
+        cls.face_menu = None
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.s.__exit__(None, None, None)
+
+    def tearDown(self):
+        try:
+            self.s.screenshot(self._testMethodName + ".png")
+            if self.s.menu_rect() is not None:
+                self.s.key("Escape")
+                self.s.wait_no_menu()
+        except Exception:
+            pass
+
+    def test_1_right_click_opens_the_designed_menu_at_the_mouse(self):
+        before = self.s.clock_rect()
+        x, y = self.s.face_point()
+        rect = self.s.open_menu((x, y))
+        self.assertEqual(rect[:2], (x, y), "menu's top-left at the click point")
+        shot = self.s.screenshot("face_menu.png")
+        type(self).face_menu = shot.crop(*rect)
+        self.s.key("Escape")
+        self.s.wait_no_menu()
+        self.assertEqual(self.s.clock_rect(), before, "a right click moved the window")
+        # Wine draws our own menu of the designed items pixel for pixel like the clock's.
+        self.s.move(700, 40)
+        ref_rect, reference = self.s.reference_menu(380, 60, DESIGNED_MENU, "reference_menu.png")
+        self.assertEqual(size(ref_rect), size(rect), "menu size differs from the designed items")
+        differing = sum(1 for i in range(0, len(reference.data), 3)
+                        if reference.data[i:i + 3] != self.face_menu.data[i:i + 3])
+        self.assertEqual(differing, 0, "menu pixels differ from the designed items "
+                                       "(face_menu.png, reference_menu.png)")
+
+    def test_2_shift_f10_opens_at_the_window(self):
+        window = self.s.clock_rect()
+        self.s.key("shift+F10")
+        rect = self.s.wait_menu()
+        self.assertTrue(window[0] <= rect[0] < window[2] and window[1] <= rect[1] < window[3],
+                        f"menu at {rect[:2]}, window {window}")
+        self.s.key("Escape")
+        self.s.wait_no_menu()
+
+    def test_3_display_modes_through_the_menu(self):
+        left_top = self.s.clock_rect()[:2]
+        for item, expected in MODE_WALK:
+            with self.subTest(item=item, size=expected):
+                self.s.choose(item)
+                rect = wait_until(lambda: (lambda r: r if size(r) == expected else None)(self.s.clock_rect()),
+                                  timeout=5, what=f"outer size {expected}")
+                self.assertEqual(rect[:2], left_top, "the top-left corner moved")
+                info = self.s.clock()
+                titled = expected[0] == 150
+                self.assertEqual(bool(info["window"]["style"] & 0x00C00000), titled, "title bar")
+                if not titled:
+                    self.assertEqual(tuple(info["client"]), rect, "no frame without the title bar")
+                icon = wait_until(self.s.tray_icon_rect, timeout=5, what="the icon after the switch")
+                self.assertEqual(size(icon), (16, 16), "one icon")
+                if expected[1] in (40, 65):
+                    # The hidden date cells were drawn all along: the row is there at once.
+                    img = self.s.grab()
+                    client = info["client"]
+                    self.assertTrue(all(img.pixel(client[0] + x, client[1] + DATE_ROW_Y) == GLYPH_GROUND
+                                        for x in CELL_X), "date row not drawn")
+
+    def test_4_face_clicks_after_hiding_the_title_bar(self):
+        self.s.choose(MENU.SHOW_TITLE)
+        try:
+            before = wait_until(lambda: (lambda r: r if size(r) == (142, 40) else None)(self.s.clock_rect()),
+                                timeout=5, what="the window without title bar")
+            x, y = self.s.face_point()
+            rect = self.s.open_menu((x, y))
+            self.s.key("Escape")
+            self.s.wait_no_menu()
+            self.assertEqual(self.s.clock_rect(), before, "a right click on the face moved the window")
+            self.assertEqual(rect[:2], (x, y))
+            l, t = self.s.client_rect()[:2]
+            start = (l + CELL_X[1] + 8, t + TIME_ROW_Y + 8)
+            self.s.drag(start, (start[0] + 60, start[1] + 30))
+            expected = (before[0] + 60, before[1] + 30, before[2] + 60, before[3] + 30)
+            wait_until(lambda: self.s.clock_rect() == expected, timeout=5,
+                       what=f"window at {expected} after a drag by (60, 30) from {before}")
+        finally:
+            self.s.choose(MENU.SHOW_TITLE)
+
+    def test_5_stay_on_top_switches_topmost_only(self):
+        before = self.s.clock()
+        self.assertTrue(before["topmost"])
+        for expected in (False, True):
+            self.s.choose(MENU.STAY_ON_TOP)
+            after = wait_until(lambda: (lambda i: i if i["topmost"] == expected else None)(self.s.clock()),
+                               timeout=5, what=f"topmost {expected}")
+            self.assertEqual(after["window"]["rect"], before["window"]["rect"])
+            self.assertEqual(after["window"]["style"], before["window"]["style"])
+            self.assertEqual(after["owner"], before["owner"])
+            self.assertEqual(size(wait_until(self.s.tray_icon_rect, timeout=5, what="the icon")), (16, 16))
+
+    def test_6_tray_icon_press_opens_the_menu_a_click_elsewhere_closes_it(self):
+        icon = wait_until(self.s.tray_icon_rect, timeout=5, what="the icon")
+        cx, cy = (icon[0] + icon[2]) // 2, (icon[1] + icon[3]) // 2
+        for button in (1, 3):
+            with self.subTest(button=button):
+                self.s.press(cx, cy, button)
+                rect = self.s.wait_menu()
+                self.s.release(button)
+                # At the cursor, as far as the screen lets it: shifted left to fit, above the taskbar.
+                self.assertTrue(rect[0] <= cx <= rect[2], f"menu {rect}, cursor x {cx}")
+                self.assertTrue(rect[1] == cy or cy - 12 <= rect[3] <= cy, f"menu {rect}, cursor y {cy}")
+                menu = self.s.screenshot(f"tray_menu_{button}.png").crop(*rect)
+                if self.face_menu is not None:
+                    self.assertEqual(menu.data, self.face_menu.data, "not the face's menu")
+                self.s.click(400, 300)
+                self.s.wait_no_menu()
+
+    def test_7_one_icon_after_the_taskbar_is_created_again(self):
+        self.assertTrue(self.s.probe("taskbarcreated")[0]["ok"])
+        # The icon would be drawn again beside itself if it were added twice.
+        self.s.probe("sleep=500")
+        self.assertEqual(size(wait_until(self.s.tray_icon_rect, timeout=5, what="the icon")), (16, 16))
+
+
+    def test_8_mouse_choice_after_a_right_click_leaves_the_window_in_place(self):
+        before = self.s.clock_rect()
+        rect = self.s.open_menu()
+        # Items 0 to 4 are 17 pixels high below a 3-pixel border: item 3 is "&Datum anzeigen".
+        self.s.click(rect[0] + 60, rect[1] + 3 + 17 * MENU.SHOW_DATE + 8)
+        try:
+            self.s.wait_no_menu()
+            after = wait_until(lambda: (lambda r: r if size(r) == (150, 50) else None)(self.s.clock_rect()),
+                               timeout=5, what="the size without the date row")
+            self.s.move(before[0] + 300, before[1] + 200)
+            self.s.move(before[0] + 320, before[1] + 220)
+            self.s.probe("sleep=300")
+            self.assertEqual(self.s.clock_rect(), after, "the window follows the mouse after the menu closed")
+        finally:
+            self.s.key("Escape")  # ends a move loop still running
+
+
+if __name__ == "__main__":
+    unittest.main()
