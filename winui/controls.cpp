@@ -77,26 +77,60 @@ void TControl::Invalidate() {
 
 void TControl::Refresh() {
     if (!parent_ || !parent_->Handle()) return;
-    auto* image = dynamic_cast<TImage*>(this);
-    const bool opaque = image && visible_ && !image->Transparent && image->Picture()->HasGraphic() &&
-                        (image->Stretch || (image->Picture()->Bitmap()->Width() >= Width() &&
-                                            image->Picture()->Bitmap()->Height() >= Height()));
-    if (!opaque) {
+    if (!visible_ || !PaintsOpaque()) {
         Invalidate();
         UpdateWindow(parent_->Handle());
         return;
     }
-    // An opaque picture hides everything below it, so it and the controls above it go straight
+    // An opaque control hides everything below it, so it and the controls above it go straight
     // into the window: nothing shows half drawn, and no window paint with an off-screen buffer
     // is needed. Under Wine that paint cost ten times the copy, sixteen times a second.
-    HDC dc = GetDC(parent_->Handle());
-    IntersectClipRect(dc, bounds_.left, bounds_.top, bounds_.right, bounds_.bottom);
     const std::vector<TControl*>& siblings = parent_->Controls();
+    std::vector<TControl*> covering{this};  // this and the visible controls above it
     RECT overlap{};
-    for (auto it = std::find(siblings.begin(), siblings.end(), this); it != siblings.end(); ++it) {
-        if ((*it)->Visible() && IntersectRect(&overlap, &(*it)->BoundsRect(), &bounds_)) (*it)->Paint(dc);
+    for (auto it = std::find(siblings.begin(), siblings.end(), this) + 1; it < siblings.end(); ++it) {
+        if ((*it)->Visible() && IntersectRect(&overlap, &(*it)->BoundsRect(), &bounds_)) covering.push_back(*it);
     }
-    ReleaseDC(parent_->Handle(), dc);
+    const HWND window = parent_->Handle();
+    HDC dc = TPaintBatch::Acquire(window);
+    // A control alone in its place paints exactly its own area and needs no clip.
+    const bool clip = covering.size() > 1 || PaintsBeyondBounds();
+    if (clip) IntersectClipRect(dc, bounds_.left, bounds_.top, bounds_.right, bounds_.bottom);
+    for (TControl* c : covering) c->Paint(dc);
+    if (clip) SelectClipRgn(dc, nullptr);
+    TPaintBatch::Release(window, dc);
+}
+
+// ---- TPaintBatch -------------------------------------------------------------------------------
+
+TPaintBatch* TPaintBatch::current_ = nullptr;
+
+TPaintBatch::TPaintBatch() : outer_(current_) { current_ = this; }
+
+TPaintBatch::~TPaintBatch() {
+    current_ = outer_;
+    for (const auto& [hwnd, dc] : dcs_) ReleaseDC(hwnd, dc);
+}
+
+HDC TPaintBatch::Acquire(HWND hwnd) {
+    if (!current_) return GetDC(hwnd);
+    for (const auto& [window, dc] : current_->dcs_) {
+        if (window == hwnd) return dc;
+    }
+    const HDC dc = GetDC(hwnd);
+    current_->dcs_.emplace_back(hwnd, dc);
+    return dc;
+}
+
+void TPaintBatch::Release(HWND hwnd, HDC dc) {
+    if (!current_) ReleaseDC(hwnd, dc);
+}
+
+// One source DC for every image paint, kept for the process: making one per paint cost more
+// than the copy itself.
+static HDC ImageSourceDc() {
+    static const UniqueMemoryDc dc(CreateCompatibleDC(nullptr));
+    return dc.get();
 }
 
 // ---- TBitmap -----------------------------------------------------------------------------------
@@ -122,6 +156,20 @@ void TBitmap::SetSize(int width, int height) {
 std::uint32_t TBitmap::Pixel(int x, int y) const {
     GdiFlush();
     return SwapRedBlue(bits_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)]);
+}
+
+void TBitmap::Draw(HDC dc, int x, int y) const {
+    if (!bits_) {
+        const HDC src = ImageSourceDc();
+        SelectGuard sel(src, handle_.get());
+        BitBlt(dc, x, y, width_, height_, src, 0, 0, SRCCOPY);
+        return;
+    }
+    // Straight from the bitmap's memory: no source DC to select it into and out again.
+    BITMAPINFO bi{};
+    bi.bmiHeader = {sizeof(bi.bmiHeader), width_, -height_, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    SetDIBitsToDevice(dc, x, y, static_cast<DWORD>(width_), static_cast<DWORD>(height_), 0, 0, 0,
+                      static_cast<UINT>(height_), bits_, &bi, DIB_RGB_COLORS);
 }
 
 void TBitmap::SetPixel(int x, int y, std::uint32_t color) {
@@ -151,16 +199,25 @@ TBitmap* TPicture::Bitmap() {
 
 // ---- TImage ------------------------------------------------------------------------------------
 
-// One source DC for every image paint, kept for the process: making one per paint cost more
-// than the copy itself.
-static HDC ImageSourceDc() {
-    static const UniqueMemoryDc dc(CreateCompatibleDC(nullptr));
-    return dc.get();
+
+bool TImage::PaintsBeyondBounds() {
+    TBitmap* bmp = picture_.Bitmap();
+    return !Stretch && (bmp->Width() > Width() || bmp->Height() > Height());
+}
+
+bool TImage::PaintsOpaque() {
+    if (Transparent || !picture_.HasGraphic()) return false;
+    TBitmap* bmp = picture_.Bitmap();
+    return Stretch || (bmp->Width() >= Width() && bmp->Height() >= Height());
 }
 
 void TImage::Paint(HDC dc) {
     if (!picture_.HasGraphic()) return;
     TBitmap* bmp = picture_.Bitmap();
+    if (!Transparent && !Stretch) {
+        bmp->Draw(dc, Left(), Top());
+        return;
+    }
     const HDC src = ImageSourceDc();
     SelectGuard sel(src, bmp->Handle());
     const int w = Stretch ? Width() : bmp->Width();
@@ -168,10 +225,8 @@ void TImage::Paint(HDC dc) {
     if (Transparent) {
         const COLORREF key = Rgb(bmp->Pixel(0, bmp->Height() - 1));
         TransparentBlt(dc, Left(), Top(), w, h, src, 0, 0, bmp->Width(), bmp->Height(), key);
-    } else if (Stretch) {
-        StretchBlt(dc, Left(), Top(), w, h, src, 0, 0, bmp->Width(), bmp->Height(), SRCCOPY);
     } else {
-        BitBlt(dc, Left(), Top(), w, h, src, 0, 0, SRCCOPY);
+        StretchBlt(dc, Left(), Top(), w, h, src, 0, 0, bmp->Width(), bmp->Height(), SRCCOPY);
     }
 }
 
@@ -497,6 +552,7 @@ void TTimer::Fire() {
         Arm(static_cast<unsigned>(decision.delayMs));
         if (!decision.tickNow) return;
     }
+    TPaintBatch batch;
     if (OnTimer) OnTimer(this);
 }
 

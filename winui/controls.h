@@ -78,6 +78,10 @@ public:
 
     // Paints the control into the parent's DC, in the parent's client coordinates.
     virtual void Paint(HDC) {}
+    // True when a paint covers every pixel of the control's area (nothing below shows through).
+    virtual bool PaintsOpaque() { return false; }
+    // True when a paint may reach outside the control's area.
+    virtual bool PaintsBeyondBounds() { return true; }
 
     TNotifyEvent OnClick;
     TMouseEvent OnMouseDown;
@@ -103,6 +107,8 @@ public:
     // Pixel as 0x00BBGGRR.
     std::uint32_t Pixel(int x, int y) const;
     void SetPixel(int x, int y, std::uint32_t color);
+    // Copies the bitmap's pixels into dc at x, y in one call.
+    void Draw(HDC dc, int x, int y) const;
     // Loads a BITMAP resource of the program.
     bool LoadFromResource(const wchar_t* name);
 
@@ -129,6 +135,8 @@ public:
     bool Stretch = false;
     bool AutoSize = false;
     void Paint(HDC dc) override;
+    bool PaintsOpaque() override;
+    bool PaintsBeyondBounds() override;
 
 private:
     TPicture picture_;
@@ -236,6 +244,24 @@ private:
 
 // A message-queue timer. With PhaseToSecond it fires shortly after each wall-clock second
 // changes instead of every Interval milliseconds, so no second is skipped or shown twice.
+// While one lives, refreshes share one window DC per window, given back when it ends: a tick
+// refreshes sixteen cells, and under Wine each GetDC costs more than the copy it serves.
+class TPaintBatch {
+public:
+    TPaintBatch();
+    ~TPaintBatch();
+    TPaintBatch(const TPaintBatch&) = delete;
+    TPaintBatch& operator=(const TPaintBatch&) = delete;
+    // The live batch's DC for the window, or a new one that Release gives back.
+    static HDC Acquire(HWND hwnd);
+    static void Release(HWND hwnd, HDC dc);
+
+private:
+    std::vector<std::pair<HWND, HDC>> dcs_;
+    TPaintBatch* outer_;
+    static TPaintBatch* current_;
+};
+
 class TTimer : public TComponent {
 public:
     TTimer();

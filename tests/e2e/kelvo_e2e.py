@@ -335,6 +335,10 @@ class Session:
         env.update(WINEPREFIX=str(self.prefix), DISPLAY=self.display or "",
                    WINEDEBUG=os.environ.get("WINEDEBUG", "-all"),
                    WINEDLLOVERRIDES=os.environ.get("WINEDLLOVERRIDES", "mscoree,mshtml="))
+        # Every Wine process of the session in one locale: one started without it may reset the
+        # prefix's locale settings under the clock.
+        if self.lc_all:
+            env["LC_ALL"] = self.lc_all
         return env
 
     def _start_xvfb(self):
@@ -357,8 +361,6 @@ class Session:
         if self.clock_process is not None and self.clock_process.poll() is None:
             raise AssertionError("the clock is still running")
         env = self._base_env()
-        if self.lc_all:
-            env["LC_ALL"] = self.lc_all
         if self.tz:
             env["TZ"] = self.tz
         if self.sound:
@@ -371,6 +373,8 @@ class Session:
         if self.faketime:
             # Only the clock's own clock is set; waits keep the real monotonic clock.
             env["FAKETIME_DONT_FAKE_MONOTONIC"] = "1"
+            # File times stay real, or Wine would take its prefix for out of date and update it.
+            env["NO_FAKE_STAT"] = "1"
             command = ["faketime", "-f", self.faketime] + command
         self.clock_process = subprocess.Popen(command, cwd=self.folder, env=env, stdout=self._log, stderr=self._log,
                                               start_new_session=True)
