@@ -346,13 +346,38 @@ LRESULT TForm::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
             ShowContextMenu(lParam);
             return 0;
         case WM_SYSCOMMAND: {
-            // Wine's move and size loops end on WM_QUIT and swallow it. A move begun by a right
-            // press lasts until the next left release, so the menu and a close chosen in it run
-            // inside that loop: hand the quit on, or the program would go on running.
+            // The system's move loop ends only on a left release, Return or Escape. A move begun by
+            // a right or middle press would go on after that button is up, the window following the
+            // mouse until the next left click; so its own release ends it (below).
+            const UINT outerRelease = moveEndingRelease_;
+            if ((wParam & 0xFFF0) == SC_MOVE && (wParam & 0x000F) && GetKeyState(VK_LBUTTON) >= 0) {
+                moveEndingRelease_ = GetKeyState(VK_RBUTTON) < 0 ? WM_RBUTTONUP
+                                     : GetKeyState(VK_MBUTTON) < 0 ? WM_MBUTTONUP : 0;
+            }
             const LRESULT result = TWinControl::WndProc(msg, wParam, lParam);
+            if (std::exchange(moveEndPosted_, false)) {
+                // Ended otherwise: the left release posted below must not reach the window later.
+                MSG stale;
+                PeekMessageW(&stale, hwnd_, WM_LBUTTONUP, WM_LBUTTONUP, PM_REMOVE | PM_QS_POSTMESSAGE);
+            }
+            moveEndingRelease_ = outerRelease;
+            // Wine's move and size loops end on WM_QUIT and swallow it. The menu a right release
+            // opens, and a close chosen in it, run inside that loop: hand the quit on, or the
+            // program would go on running.
             if (Application && Application->Terminated()) PostQuitMessage(0);
             return result;
         }
+        case WM_RBUTTONUP:
+        case WM_MBUTTONUP:
+            if (msg == moveEndingRelease_) {
+                // The release is handled as always (a right one opens the menu); then a left release
+                // posted to ourselves, which the move loop takes as the next message, ends the move.
+                moveEndingRelease_ = 0;
+                const LRESULT result = TWinControl::WndProc(msg, wParam, lParam);
+                moveEndPosted_ = PostMessageW(hwnd_, WM_LBUTTONUP, 0, lParam) != FALSE;
+                return result;
+            }
+            break;
         case WM_ACTIVATE:
             // An activated form puts the focus on its first focusable control, as dialogs do, so
             // Space works on the OK button at once.

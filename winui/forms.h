@@ -180,6 +180,8 @@ private:
     TFormStyle formStyle_ = fsNormal;
     TPosition position_ = poDesigned;
     bool shownOnce_ = false;
+    UINT moveEndingRelease_ = 0;  // WM_RBUTTONUP or WM_MBUTTONUP while a move begun by that button runs
+    bool moveEndPosted_ = false;
     UniqueIcon iconSmall_, iconBig_;
     UniqueWindow tooltip_;
     std::vector<std::unique_ptr<TComponent>> components_;

@@ -1,5 +1,7 @@
 #include "winui/menus.h"
 
+#include <utility>
+
 #include "winui/forms.h"
 #include "winui/platform.h"
 
@@ -48,10 +50,80 @@ UniqueMenu TPopupMenu::BuildMenu() const {
     return menu;
 }
 
+namespace {
+
+// A menu opened while a mouse button is still held on another program's window (the taskbar holds
+// the press on the notification-area icon) does not get the mouse under Wine: the pointer grab it
+// takes fails while that press lasts, so after the release it sees no click elsewhere and no key,
+// and stays open. Windows hands the release to the menu. So, as long as the menu's own loop has
+// seen no button message: once the button is up the menu opens once more (now its grab holds), and
+// a press it could not see closes it, as that press would have.
+struct MouseWatch {
+    int held = 0;               // VK_LBUTTON or VK_RBUTTON, down when the menu opened
+    bool menuHasMouse = false;  // the menu's loop took a button message
+    bool ended = false;         // EndMenu called for the current opening
+    bool reopen = false;
+};
+MouseWatch* watch = nullptr;
+
+// Bit 0 of the asynchronous state: pressed since the last look. Both buttons are read, so both reset.
+bool PressedSinceLastLook() {
+    const bool left = GetAsyncKeyState(VK_LBUTTON) & 1;
+    const bool right = GetAsyncKeyState(VK_RBUTTON) & 1;
+    return left || right;
+}
+
+LRESULT CALLBACK SeeMenuMouse(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == MSGF_MENU && watch) {
+        const UINT message = reinterpret_cast<const MSG*>(lParam)->message;
+        if (message == WM_LBUTTONDOWN || message == WM_LBUTTONUP || message == WM_RBUTTONDOWN ||
+            message == WM_RBUTTONUP) {
+            watch->menuHasMouse = true;
+        }
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+void CALLBACK CheckMouse(HWND, UINT, UINT_PTR, DWORD) {
+    if (!watch || watch->menuHasMouse || watch->ended) return;
+    if (PressedSinceLastLook()) {
+        watch->ended = true;  // a click elsewhere: the menu closes
+    } else if (watch->held && GetAsyncKeyState(watch->held) >= 0) {
+        watch->held = 0;
+        watch->ended = watch->reopen = true;
+    } else {
+        return;
+    }
+    EndMenu();
+}
+
+}  // namespace
+
 void TPopupMenu::Popup(int x, int y) {
     UniqueMenu menu = BuildMenu();
-    const UINT chosen = static_cast<UINT>(System().TrackPopup(
-        menu.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_LEFTALIGN | TPM_TOPALIGN, x, y, Owner, nullptr));
+    const auto track = [&] {
+        return static_cast<UINT>(System().TrackPopup(
+            menu.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_LEFTALIGN | TPM_TOPALIGN, x, y, Owner, nullptr));
+    };
+    MouseWatch mouse;
+    mouse.held = GetAsyncKeyState(VK_LBUTTON) < 0 ? VK_LBUTTON : GetAsyncKeyState(VK_RBUTTON) < 0 ? VK_RBUTTON : 0;
+    UINT chosen = 0;
+    if (!mouse.held) {
+        chosen = track();
+    } else {
+        PressedSinceLastLook();
+        HHOOK hook = SetWindowsHookExW(WH_MSGFILTER, &SeeMenuMouse, nullptr, GetCurrentThreadId());
+        const UINT_PTR timer = SetTimer(nullptr, 0, USER_TIMER_MINIMUM, &CheckMouse);
+        MouseWatch* const outer = std::exchange(watch, &mouse);
+        chosen = track();
+        if (mouse.reopen && !chosen) {
+            mouse.reopen = mouse.ended = false;
+            chosen = track();
+        }
+        watch = outer;
+        KillTimer(nullptr, timer);
+        if (hook) UnhookWindowsHookEx(hook);
+    }
     menu.reset();
     if (chosen >= 1 && chosen <= items_.size()) items_[chosen - 1]->Click();
 }

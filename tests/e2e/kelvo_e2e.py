@@ -542,7 +542,7 @@ class Session:
         """Chooses item `index` of the open menu with the keyboard; opens the menu first if none is open.
 
         It opens the menu with Shift+F10, not with a right click: a right press on the face also starts
-        the window's move loop, which under Wine ends only on a left release, Return or Escape, so after
+        the window's move loop, which under Wine ends on a left release, Return or Escape, and the clock ends one begun by a right press at that release, so after
         a choice by Return the window would follow the mouse."""
         if index in MENU.SEPARATORS or not 0 <= index < MENU.COUNT:
             raise ValueError(f"menu item {index} cannot be chosen")

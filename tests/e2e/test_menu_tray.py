@@ -135,9 +135,10 @@ class MenuTrayTest(unittest.TestCase):
                 # At the cursor, as far as the screen lets it: shifted left to fit, above the taskbar.
                 self.assertTrue(rect[0] <= cx <= rect[2], f"menu {rect}, cursor x {cx}")
                 self.assertTrue(rect[1] == cy or cy - 12 <= rect[3] <= cy, f"menu {rect}, cursor y {cy}")
-                menu = self.s.screenshot(f"tray_menu_{button}.png").crop(*rect)
                 if self.face_menu is not None:
-                    self.assertEqual(menu.data, self.face_menu.data, "not the face's menu")
+                    # Where the press kept the mouse from the menu, it is drawn again once the button is up.
+                    wait_until(lambda: self.s.screenshot(f"tray_menu_{button}.png").crop(*rect).data
+                               == self.face_menu.data, timeout=5, what=f"the face's menu at the icon ({button})")
                 self.s.click(400, 300)
                 self.s.wait_no_menu()
 
