@@ -108,7 +108,7 @@ TComponent* TForm::AddComponent(const ComponentProps& p) {
             button->Caption = p.caption;
             button->Font = p.font;
             button->TControl::SetBounds(p.left, p.top, p.width, p.height);
-            button->CreateWindowIn(parent);
+            windowsToCreate_.emplace_back(button.get(), parent);  // when the form first shows
             made = std::move(button);
             break;
         }
@@ -181,7 +181,6 @@ bool TForm::HasFocusableControls() const {
 void TForm::Loaded() {
     if (!popupMenuName_.empty()) PopupMenu = dynamic_cast<TPopupMenu*>(FindComponent(popupMenuName_));
     LayoutAlignedPanels();
-    CreateHints();
     // Timers start once their events are wired.
     for (TTimer* timer : timersToStart_) timer->SetEnabled(true);
     timersToStart_.clear();
@@ -193,8 +192,12 @@ void TForm::CreateHints() {
         if (c->ShowHint && !c->Hint.empty()) hinted.push_back(c);
     }
     if (hinted.empty()) return;
-    INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_WIN95_CLASSES};
-    InitCommonControlsEx(&icc);
+    using InitFn = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
+    const HMODULE comctl = LoadLibraryW(L"comctl32.dll");
+    if (auto init = reinterpret_cast<InitFn>(reinterpret_cast<void*>(GetProcAddress(comctl, "InitCommonControlsEx")))) {
+        const INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_WIN95_CLASSES};
+        init(&icc);
+    }
     tooltip_.reset(CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0,
                                    hwnd_, nullptr, Instance(), nullptr));
     UINT id = 1;
@@ -296,7 +299,15 @@ void TForm::SetVisible(bool visible) {
         ShowWindow(hwnd_, SW_HIDE);
         return;
     }
-    if (!shownOnce_ && position_ == poScreenCenter) CenterOnWorkArea();
+    if (!shownOnce_) {
+        // Like the framework this mirrors, a form makes its system controls and hints when it is
+        // first shown. Under the manifest the first of them loads the common controls, which cost
+        // more memory than all the rest of the clock, whose About window may never be opened.
+        for (const auto& [control, parent] : windowsToCreate_) control->CreateWindowIn(parent);
+        windowsToCreate_.clear();
+        CreateHints();
+        if (position_ == poScreenCenter) CenterOnWorkArea();
+    }
     shownOnce_ = true;
     // Like the framework this mirrors, showing the main form shows its owner, the application
     // window, first; OnShow is the place to hide that window again.

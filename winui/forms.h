@@ -187,6 +187,7 @@ private:
     std::vector<std::unique_ptr<TComponent>> components_;
     std::map<UINT, TMessageEvent> messageHandlers_;
     std::vector<TTimer*> timersToStart_;
+    std::vector<std::pair<TButton*, TWinControl*>> windowsToCreate_;
 };
 
 // Builds `form` from its description: the window, then every component with its properties,

@@ -176,6 +176,10 @@ TEST_F(AboutTest, HoldsItsControlsInCreationOrderWithTheirPlacesLooksAndHints) {
     EXPECT_EQ(f.Label5->Caption(), L"eMail:");
     EXPECT_EQ(f.Label6->Caption(), L"Internet:");
 
+    // The system controls and the hints come with the first showing, as the framework makes them.
+    EXPECT_EQ(f.Button1->Handle(), nullptr);
+    formAbout->Show();
+    Pump();
     // OK, the one window among the controls.
     std::vector<HWND> children;
     EnumChildWindows(About(), &CollectChild, reinterpret_cast<LPARAM>(&children));
