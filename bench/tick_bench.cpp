@@ -179,6 +179,9 @@ Counts CountAll() {
 
 // The counters must see what is made under their eyes, or their zeros prove nothing.
 bool CountersWork() {
+    // Once first: the first window of a system class may load the library behind it (under the
+    // manifest, the common controls), whose own objects are not the ones counted here.
+    DestroyWindow(CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr));
     const Counts before = CountAll();
     HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
     HMENU menu = CreatePopupMenu();
