@@ -30,6 +30,8 @@ namespace {
 
 constexpr TColor kClockBlue = 10309121;  // red 1, green 78, blue 157
 constexpr const wchar_t* kSection = L"settings";
+// The keys of the check marks of menu items 0 to 4, in that order.
+constexpr const wchar_t* kOptionKeys[] = {L"stayontop", L"beephour", L"beephalfhour", L"showdate", L"showtitle"};
 
 std::vector<TImageList::Image> GlyphImages() {
     std::vector<TImageList::Image> images;
@@ -286,9 +288,8 @@ void TForm1::ReadSettings() {
         SetTop(ini.ReadInteger(kSection, L"ypos", 10));
         SetWidth(ini.ReadInteger(kSection, L"width", 150));
         SetHeight(ini.ReadInteger(kSection, L"height", 40));
-        const wchar_t* const optionKeys[] = {L"stayontop", L"beephour", L"beephalfhour", L"showdate", L"showtitle"};
-        for (std::size_t i = 0; i < std::size(optionKeys); ++i) {
-            Option(i)->SetChecked(ini.ReadBool(kSection, optionKeys[i], true));
+        for (std::size_t i = 0; i < std::size(kOptionKeys); ++i) {
+            Option(i)->SetChecked(ini.ReadBool(kSection, kOptionKeys[i], true));
         }
         // A clock without a taskbar button that opens on no screen would be lost to its user.
         // Judged at the size the display mode gives it, since the stored size never survives.
@@ -309,9 +310,8 @@ void TForm1::SaveSettings() {
         ini.WriteInteger(kSection, L"ypos", Top());
         ini.WriteInteger(kSection, L"width", Width());
         ini.WriteInteger(kSection, L"height", Height());
-        const wchar_t* const optionKeys[] = {L"stayontop", L"beephour", L"beephalfhour", L"showdate", L"showtitle"};
-        for (std::size_t i = 0; i < std::size(optionKeys); ++i) {
-            ini.WriteBool(kSection, optionKeys[i], Option(i)->Checked());
+        for (std::size_t i = 0; i < std::size(kOptionKeys); ++i) {
+            ini.WriteBool(kSection, kOptionKeys[i], Option(i)->Checked());
         }
         ini.WriteString(kSection, L"lngfile", LanguageFile);
     } catch (...) {
