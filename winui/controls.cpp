@@ -199,7 +199,6 @@ TBitmap* TPicture::Bitmap() {
 
 // ---- TImage ------------------------------------------------------------------------------------
 
-
 bool TImage::PaintsBeyondBounds() {
     TBitmap* bmp = picture_.Bitmap();
     return !Stretch && (bmp->Width() > Width() || bmp->Height() > Height());

@@ -171,12 +171,14 @@ TComponent* TForm::FindComponent(std::wstring_view name) const {
     return nullptr;
 }
 
-bool TForm::HasFocusableControls() const {
+TButton* TForm::FirstButton() const {
     for (const auto& c : components_) {
-        if (dynamic_cast<TButton*>(c.get())) return true;
+        if (auto* button = dynamic_cast<TButton*>(c.get())) return button;
     }
-    return false;
+    return nullptr;
 }
+
+bool TForm::HasFocusableControls() const { return FirstButton() != nullptr; }
 
 void TForm::Loaded() {
     if (!popupMenuName_.empty()) PopupMenu = dynamic_cast<TPopupMenu*>(FindComponent(popupMenuName_));
@@ -393,12 +395,9 @@ LRESULT TForm::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
             // An activated form puts the focus on its first focusable control, as dialogs do, so
             // Space works on the OK button at once.
             if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam)) {
-                for (const auto& c : components_) {
-                    auto* button = dynamic_cast<TButton*>(c.get());
-                    if (button && button->Handle()) {
-                        SetFocus(button->Handle());
-                        return 0;
-                    }
+                if (TButton* button = FirstButton(); button && button->Handle()) {
+                    SetFocus(button->Handle());
+                    return 0;
                 }
             }
             break;

@@ -152,6 +152,7 @@ public:
 
     TComponent* FindComponent(std::wstring_view name) const;
     bool HasFocusableControls() const;
+    TButton* FirstButton() const;  // the first focusable control, or nullptr
 
     // Used while a description is realised and by the application object.
     void Load(const FormProps& props);
