@@ -20,7 +20,8 @@ HINSTANCE Instance() { return GetModuleHandleW(nullptr); }
 void RegisterWindowClass() {
     static const bool registered = [] {
         WNDCLASSEXW wc{sizeof(wc)};
-        wc.style = CS_DBLCLKS;
+        // Redrawn whole when resized: the panel's bevel follows its edges.
+        wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
         wc.lpfnWndProc = TWinControl::WindowProc;
         wc.hInstance = Instance();
         wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);  // shared system cursor

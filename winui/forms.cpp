@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "winui/platform.h"
+#include "winui/wine.h"
 
 namespace winui {
 
@@ -200,8 +201,9 @@ void TForm::CreateHints() {
         const INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_WIN95_CLASSES};
         init(&icc);
     }
-    tooltip_.reset(CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0,
-                                   hwnd_, nullptr, Instance(), nullptr));
+    // Owned by our window, so the system destroys it with that window: nothing of ours owns it.
+    const HWND tooltip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0,
+                                         hwnd_, nullptr, Instance(), nullptr);
     UINT id = 1;
     for (TControl* c : hinted) {
         TTTOOLINFOW ti{};
@@ -211,7 +213,7 @@ void TForm::CreateHints() {
         ti.uId = id++;
         ti.rect = c->BoundsRect();
         ti.lpszText = const_cast<wchar_t*>(c->Hint.c_str());
-        SendMessageW(tooltip_.get(), TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+        SendMessageW(tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
     }
 }
 
@@ -253,6 +255,7 @@ void TForm::SetFormStyle(TFormStyle style) {
     formStyle_ = style;
     SetWindowPos(hwnd_, style == fsStayOnTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    wine::SettleTopmost(hwnd_, style == fsStayOnTop);
 }
 
 void TForm::SetBounds(int left, int top, int width, int height) {
@@ -363,11 +366,15 @@ LRESULT TForm::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
             // a right or middle press would go on after that button is up, the window following the
             // mouse until the next left click; so its own release ends it (below).
             const UINT outerRelease = moveEndingRelease_;
-            if ((wParam & 0xFFF0) == SC_MOVE && (wParam & 0x000F) && GetKeyState(VK_LBUTTON) >= 0) {
+            const bool outerMoving = moving_;
+            const bool move = (wParam & 0xFFF0) == SC_MOVE;
+            if (move && (wParam & 0x000F) && GetKeyState(VK_LBUTTON) >= 0) {
                 moveEndingRelease_ = GetKeyState(VK_RBUTTON) < 0 ? WM_RBUTTONUP
                                      : GetKeyState(VK_MBUTTON) < 0 ? WM_MBUTTONUP : 0;
             }
+            moving_ = outerMoving || move;
             const LRESULT result = TWinControl::WndProc(msg, wParam, lParam);
+            moving_ = outerMoving;
             if (std::exchange(moveEndPosted_, false)) {
                 // Ended otherwise: the left release posted below must not reach the window later.
                 MSG stale;
@@ -380,14 +387,20 @@ LRESULT TForm::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
             if (Application && Application->Terminated()) PostQuitMessage(0);
             return result;
         }
+        case WM_LBUTTONUP:
         case WM_RBUTTONUP:
         case WM_MBUTTONUP:
-            if (msg == moveEndingRelease_) {
-                // The release is handled as always (a right one opens the menu); then a left release
-                // posted to ourselves, which the move loop takes as the next message, ends the move.
-                moveEndingRelease_ = 0;
-                const LRESULT result = TWinControl::WndProc(msg, wParam, lParam);
-                moveEndPosted_ = PostMessageW(hwnd_, WM_LBUTTONUP, 0, lParam) != FALSE;
+            if (moving_) {
+                // The move loop holds the mouse, so this release reaches us wherever the pointer is:
+                // it belongs to the move, not to the form (no OnMouseUp). A right one still asks for
+                // the context menu.
+                const LRESULT result = DefaultHandler(msg, wParam, lParam);
+                if (msg == moveEndingRelease_) {
+                    // Then a left release posted to ourselves, which the move loop takes as the
+                    // next message, ends the move.
+                    moveEndingRelease_ = 0;
+                    moveEndPosted_ = PostMessageW(hwnd_, WM_LBUTTONUP, 0, lParam) != FALSE;
+                }
                 return result;
             }
             break;
@@ -454,6 +467,12 @@ void TApplication::ShowOwner() {
 }
 
 LRESULT CALLBACK TApplication::AppWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    // A new taskbar comes with a new shell, which may bring the user's changed locale.
+    static const UINT taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
+    if (msg == taskbarCreated && msg != 0) {
+        FormatSettings.LoadFromUserLocale();
+        return DefWindowProcW(hwnd, msg, wParam, lParam);
+    }
     switch (msg) {
         case WM_SETTINGCHANGE:
             FormatSettings.LoadFromUserLocale();

@@ -184,7 +184,7 @@ private:
     UINT moveEndingRelease_ = 0;  // WM_RBUTTONUP or WM_MBUTTONUP while a move begun by that button runs
     bool moveEndPosted_ = false;
     UniqueIcon iconSmall_, iconBig_;
-    UniqueWindow tooltip_;
+    bool moving_ = false;  // inside the system's move loop
     std::vector<std::unique_ptr<TComponent>> components_;
     std::map<UINT, TMessageEvent> messageHandlers_;
     std::vector<TTimer*> timersToStart_;

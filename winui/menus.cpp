@@ -54,16 +54,30 @@ namespace {
 
 // A menu opened while a mouse button is still held on another program's window (the taskbar holds
 // the press on the notification-area icon) does not get the mouse under Wine: the pointer grab it
-// takes fails while that press lasts, so after the release it sees no click elsewhere and no key,
-// and stays open. Windows hands the release to the menu. So, as long as the menu's own loop has
-// seen no button message: once the button is up the menu opens once more (now its grab holds), and
-// a press it could not see closes it, as that press would have.
+// takes fails while that press lasts, so it follows no drag, and after the release it sees no click
+// elsewhere and no key, and stays open. Windows hands the drag and the release to the menu. So, as
+// long as the menu's own loop has seen no button message: the item under the held pointer is
+// highlighted, a release over an item chooses it, a release elsewhere opens the menu once more (now
+// its grab holds), and a press it could not see closes it, as that press would have.
 struct MouseWatch {
+    HMENU menu = nullptr;
+    HWND owner = nullptr;
     int held = 0;               // VK_LBUTTON or VK_RBUTTON, down when the menu opened
     bool menuHasMouse = false;  // the menu's loop took a button message
     bool ended = false;         // EndMenu called for the current opening
     bool reopen = false;
+    int highlighted = -1;       // position of the item highlighted for the held pointer
+    UINT chosen = 0;            // command of the item the button was released over
 };
+
+// Position of the item (not a separator) under the pointer, or -1.
+int ItemUnderPointer(HMENU menu) {
+    POINT pt{};
+    if (!GetCursorPos(&pt)) return -1;
+    const int pos = MenuItemFromPoint(nullptr, menu, pt);
+    if (pos < 0 || (GetMenuState(menu, static_cast<UINT>(pos), MF_BYPOSITION) & MF_SEPARATOR)) return -1;
+    return pos;
+}
 MouseWatch* watch = nullptr;
 
 // Bit 0 of the asynchronous state: pressed since the last look. Both buttons are read, so both reset.
@@ -90,8 +104,21 @@ void CALLBACK CheckMouse(HWND, UINT, UINT_PTR, DWORD) {
         watch->ended = true;  // a click elsewhere: the menu closes
     } else if (watch->held && GetAsyncKeyState(watch->held) >= 0) {
         watch->held = 0;
-        watch->ended = watch->reopen = true;
+        const int pos = ItemUnderPointer(watch->menu);
+        if (pos >= 0) watch->chosen = GetMenuItemID(watch->menu, pos);
+        watch->ended = true;
+        watch->reopen = pos < 0;
     } else {
+        if (watch->held) {
+            const int pos = ItemUnderPointer(watch->menu);
+            if (pos != watch->highlighted) {
+                if (watch->highlighted >= 0) {
+                    HiliteMenuItem(watch->owner, watch->menu, static_cast<UINT>(watch->highlighted), MF_BYPOSITION | MF_UNHILITE);
+                }
+                if (pos >= 0) HiliteMenuItem(watch->owner, watch->menu, static_cast<UINT>(pos), MF_BYPOSITION | MF_HILITE);
+                watch->highlighted = pos;
+            }
+        }
         return;
     }
     EndMenu();
@@ -106,6 +133,8 @@ void TPopupMenu::Popup(int x, int y) {
             menu.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_LEFTALIGN | TPM_TOPALIGN, x, y, Owner, nullptr));
     };
     MouseWatch mouse;
+    mouse.menu = menu.get();
+    mouse.owner = Owner;
     mouse.held = GetAsyncKeyState(VK_LBUTTON) < 0 ? VK_LBUTTON : GetAsyncKeyState(VK_RBUTTON) < 0 ? VK_RBUTTON : 0;
     UINT chosen = 0;
     if (!mouse.held) {
@@ -116,6 +145,7 @@ void TPopupMenu::Popup(int x, int y) {
         const UINT_PTR timer = SetTimer(nullptr, 0, USER_TIMER_MINIMUM, &CheckMouse);
         MouseWatch* const outer = std::exchange(watch, &mouse);
         chosen = track();
+        if (!chosen) chosen = mouse.chosen;
         if (mouse.reopen && !chosen) {
             mouse.reopen = mouse.ended = false;
             chosen = track();

@@ -13,7 +13,7 @@ void TFormatSettings::LoadFromUserLocale() { LoadFromLocale(LOCALE_NAME_USER_DEF
 
 void TFormatSettings::LoadFromLocale(const wchar_t* name) {
     wchar_t format[80] = {};
-    if (GetLocaleInfoEx(name, LOCALE_STIMEFORMAT, format, 80) > 0) {
+    if (System().LocaleInfo(name, LOCALE_STIMEFORMAT, format, 80) > 0) {
         TwelveHourClock = kelvo::usesTwelveHourClock(format);
     }
 }

@@ -20,6 +20,7 @@ struct SystemCalls {
     // The pop-up menu's modal loop; returns the chosen command id (TPM_RETURNCMD), 0 for none.
     BOOL(WINAPI* TrackPopup)(HMENU, UINT, int, int, HWND, LPTPMPARAMS) = ::TrackPopupMenuEx;
     void(WINAPI* Now)(SYSTEMTIME*) = ::GetLocalTime;  // tests set the clock
+    int(WINAPI* LocaleInfo)(LPCWSTR, LCTYPE, LPWSTR, int) = ::GetLocaleInfoEx;  // tests change the locale
     std::wstring (*ProgramFolder)() = &ExecutableDirectory;  // tests use a folder of their own
 };
 SystemCalls& System();
