@@ -4,6 +4,7 @@
 
 #include "winui/forms.h"
 #include "winui/platform.h"
+#include "winui/wine.h"
 
 namespace winui {
 
@@ -62,6 +63,7 @@ namespace {
 struct MouseWatch {
     HMENU menu = nullptr;
     HWND owner = nullptr;
+    DWORD opened = 0;           // tick count when the menu opened
     int held = 0;               // VK_LBUTTON or VK_RBUTTON, down when the menu opened
     bool menuHasMouse = false;  // the menu's loop took a button message
     bool ended = false;         // EndMenu called for the current opening
@@ -80,10 +82,16 @@ int ItemUnderPointer(HMENU menu) {
 }
 MouseWatch* watch = nullptr;
 
+SHORT AsyncState(int key) { return GetAsyncKeyState(key); }
+
+// The shell's press can reach us a moment before the asynchronous state shows its button down, so
+// a menu opened with no button down watches this long for one.
+constexpr DWORD kHeldSettleMs = 150;
+
 // Bit 0 of the asynchronous state: pressed since the last look. Both buttons are read, so both reset.
 bool PressedSinceLastLook() {
-    const bool left = GetAsyncKeyState(VK_LBUTTON) & 1;
-    const bool right = GetAsyncKeyState(VK_RBUTTON) & 1;
+    const bool left = AsyncState(VK_LBUTTON) & 1;
+    const bool right = AsyncState(VK_RBUTTON) & 1;
     return left || right;
 }
 
@@ -100,9 +108,15 @@ LRESULT CALLBACK SeeMenuMouse(int code, WPARAM wParam, LPARAM lParam) {
 
 void CALLBACK CheckMouse(HWND, UINT, UINT_PTR, DWORD) {
     if (!watch || watch->menuHasMouse || watch->ended) return;
+    if (!watch->held) {
+        if (GetTickCount() - watch->opened > kHeldSettleMs) return;  // opened with no button held
+        watch->held = AsyncState(VK_LBUTTON) < 0 ? VK_LBUTTON : AsyncState(VK_RBUTTON) < 0 ? VK_RBUTTON : 0;
+        if (watch->held) PressedSinceLastLook();
+        return;
+    }
     if (PressedSinceLastLook()) {
         watch->ended = true;  // a click elsewhere: the menu closes
-    } else if (watch->held && GetAsyncKeyState(watch->held) >= 0) {
+    } else if (watch->held && AsyncState(watch->held) >= 0) {
         watch->held = 0;
         const int pos = ItemUnderPointer(watch->menu);
         if (pos >= 0) watch->chosen = GetMenuItemID(watch->menu, pos);
@@ -135,11 +149,12 @@ void TPopupMenu::Popup(int x, int y) {
     MouseWatch mouse;
     mouse.menu = menu.get();
     mouse.owner = Owner;
-    mouse.held = GetAsyncKeyState(VK_LBUTTON) < 0 ? VK_LBUTTON : GetAsyncKeyState(VK_RBUTTON) < 0 ? VK_RBUTTON : 0;
     UINT chosen = 0;
-    if (!mouse.held) {
+    if (!wine::Running()) {
         chosen = track();
     } else {
+        mouse.opened = GetTickCount();
+        mouse.held = AsyncState(VK_LBUTTON) < 0 ? VK_LBUTTON : AsyncState(VK_RBUTTON) < 0 ? VK_RBUTTON : 0;
         PressedSinceLastLook();
         HHOOK hook = SetWindowsHookExW(WH_MSGFILTER, &SeeMenuMouse, nullptr, GetCurrentThreadId());
         const UINT_PTR timer = SetTimer(nullptr, 0, USER_TIMER_MINIMUM, &CheckMouse);

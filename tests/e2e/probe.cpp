@@ -8,6 +8,7 @@
 //   windows       visible top-level windows
 //   tray          the taskbar window and all its descendants
 //   control[=MS]  show an ordinary window for MS ms (taskbar button control case), then as `tray`
+//   raise         put the `control` window at the top of the ordinary windows, as its program would
 //   taskbarcreated  broadcast the shell's "TaskbarCreated" message
 //   close         post WM_CLOSE to the clock
 //   queryend      send WM_QUERYENDSESSION to the clock, print its answer
@@ -341,6 +342,11 @@ std::string Run(const std::string& arg) {
         bool first = true;
         Descendants(w, w, out, first);
         return out + "]}";
+    }
+    if (cmd == "raise") {
+        const HWND w = FindWindowW(L"E2EControl", nullptr);
+        const BOOL ok = w && SetWindowPos(w, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        return "{\"cmd\":\"raise\",\"ok\":" + std::string(ok ? "true" : "false") + "}";
     }
     if (cmd == "taskbarcreated") {
         const UINT msg = RegisterWindowMessageW(L"TaskbarCreated");

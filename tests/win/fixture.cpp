@@ -1,5 +1,7 @@
 #include "fixture.h"
 
+#include <cstring>
+
 #include <fstream>
 #include <sstream>
 
@@ -209,5 +211,41 @@ struct TestDesktop {
 const TestDesktop testDesktop;
 
 }  // namespace
+
+void** ImportSlot(const char* dll, const char* name) {
+    auto* base = reinterpret_cast<BYTE*>(GetModuleHandleW(nullptr));
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + reinterpret_cast<IMAGE_DOS_HEADER*>(base)->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    for (auto* d = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress); d->Name; ++d) {
+        if (lstrcmpiA(reinterpret_cast<const char*>(base + d->Name), dll) != 0) continue;
+        auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + d->OriginalFirstThunk);
+        auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + d->FirstThunk);
+        for (; names->u1.AddressOfData; ++names, ++slots) {
+            if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
+            const auto* byName = reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
+            if (std::strcmp(reinterpret_cast<const char*>(byName->Name), name) == 0) {
+                return reinterpret_cast<void**>(&slots->u1.Function);
+            }
+        }
+    }
+    return nullptr;
+}
+
+ImportSwap::ImportSwap(void** slot, void* target) : slot_(slot) {
+    if (!slot_) return;
+    original_ = *slot_;
+    Put(target);
+}
+
+ImportSwap::~ImportSwap() {
+    if (slot_) Put(original_);
+}
+
+void ImportSwap::Put(void* target) {
+    DWORD old = 0;
+    VirtualProtect(slot_, sizeof(void*), PAGE_READWRITE, &old);
+    *slot_ = target;
+    VirtualProtect(slot_, sizeof(void*), old, &old);
+}
 
 }  // namespace testing_clock

@@ -63,6 +63,23 @@ protected:
     bool started_ = false;
 };
 
+// The slot of the test exe's import table through which the program calls `dll`!`name`, or nullptr.
+void** ImportSlot(const char* dll, const char* name);
+// Puts `target` into an import slot for the life of the object, so calls of the program go to it.
+class ImportSwap {
+public:
+    ImportSwap(void** slot, void* target);
+    ~ImportSwap();
+    ImportSwap(const ImportSwap&) = delete;
+    ImportSwap& operator=(const ImportSwap&) = delete;
+    void* Original() const { return original_; }
+
+private:
+    void Put(void* target);
+    void** slot_;
+    void* original_ = nullptr;
+};
+
 // A window's client area drawn into a bitmap through WM_PRINTCLIENT.
 struct ClientShot {
     int width = 0, height = 0;

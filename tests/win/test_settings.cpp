@@ -60,22 +60,15 @@ std::string ExpectedState(const Values& v) {
 // (the flush as kFlush), with a chosen key refused as a read-only file refuses it.
 class WriteTap {
 public:
-    WriteTap() {
-        slot_ = ImportSlot("kernel32.dll", "WritePrivateProfileStringW");
-        if (!slot_) return;
-        real_ = reinterpret_cast<Write>(*slot_);
-        Swap(reinterpret_cast<void*>(&StandIn));
+    WriteTap() : swap_(ImportSlot("kernel32.dll", "WritePrivateProfileStringW"), reinterpret_cast<void*>(&StandIn)) {
+        real_ = reinterpret_cast<Write>(swap_.Original());
         self_ = this;
     }
-    ~WriteTap() {
-        if (!slot_) return;
-        Swap(reinterpret_cast<void*>(real_));
-        self_ = nullptr;
-    }
+    ~WriteTap() { self_ = nullptr; }
     WriteTap(const WriteTap&) = delete;
     WriteTap& operator=(const WriteTap&) = delete;
 
-    bool Installed() const { return slot_ != nullptr; }
+    bool Installed() const { return real_ != nullptr; }
     std::vector<std::wstring> keys;
     std::wstring refuse;  // the key whose writes fail
 
@@ -91,34 +84,8 @@ private:
         return self_->real_(section, key, value, file);
     }
 
-    static void** ImportSlot(const char* dll, const char* name) {
-        auto* base = reinterpret_cast<BYTE*>(GetModuleHandleW(nullptr));
-        const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + reinterpret_cast<IMAGE_DOS_HEADER*>(base)->e_lfanew);
-        const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-        for (auto* d = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress); d->Name; ++d) {
-            if (lstrcmpiA(reinterpret_cast<const char*>(base + d->Name), dll) != 0) continue;
-            auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + d->OriginalFirstThunk);
-            auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + d->FirstThunk);
-            for (; names->u1.AddressOfData; ++names, ++slots) {
-                if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
-                const auto* byName = reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
-                if (std::strcmp(reinterpret_cast<const char*>(byName->Name), name) == 0) {
-                    return reinterpret_cast<void**>(&slots->u1.Function);
-                }
-            }
-        }
-        return nullptr;
-    }
-
-    void Swap(void* target) {
-        DWORD old = 0;
-        VirtualProtect(slot_, sizeof(void*), PAGE_READWRITE, &old);
-        *slot_ = target;
-        VirtualProtect(slot_, sizeof(void*), old, &old);
-    }
-
     static inline WriteTap* self_ = nullptr;
-    void** slot_ = nullptr;
+    ImportSwap swap_;
     Write real_ = nullptr;
 };
 

@@ -1,0 +1,178 @@
+// What the windows really are, read from the system rather than from the layer's own record: the
+// topmost state of the window, the locale the face follows after the system's broadcasts, and the
+// windows destroyed at the end.
+#include <set>
+#include <string>
+
+#include "core/glyphs.h"
+#include "fixture.h"
+
+using namespace testing_clock;
+
+namespace {
+
+bool TopmostBySystem(HWND hwnd) { return (GetWindowLongW(hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }
+
+// True when `a` lies above `b` in the window order.
+bool Above(HWND a, HWND b) {
+    for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT)) {
+        if (w == a) return true;
+        if (w == b) return false;
+    }
+    return false;
+}
+
+// The glyph a cell shows, by its pixels; -1 for none.
+int GlyphOf(TImage* cell) {
+    TBitmap* bmp = cell->Picture()->Bitmap();
+    if (bmp->Empty()) return -1;
+    for (int g = 0; g < kelvo::kGlyphCount; ++g) {
+        const kelvo::GlyphPixels& pixels = kelvo::glyphPixels(g);
+        bool same = true;
+        for (int i = 0; same && i < kelvo::kGlyphSize * kelvo::kGlyphSize; ++i) {
+            const std::uint32_t want = pixels[static_cast<std::size_t>(i)] ? kelvo::kGlyphInk : kelvo::kGlyphGround;
+            same = bmp->Pixel(i % kelvo::kGlyphSize, i / kelvo::kGlyphSize) == want;
+        }
+        if (same) return g;
+    }
+    return -1;
+}
+
+class WindowStateTest : public ClockTest {
+protected:
+    void StartShown() {
+        StartClock();
+        Form1->Timer1->SetEnabled(false);
+        ShowClock();
+    }
+    void ChooseItem(std::size_t index) {
+        RecordPopups();
+        Popups().answer = static_cast<UINT>(index + 1);
+        SendMessageW(Form1->Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(Form1->Handle()), MAKELPARAM(320, 240));
+        Popups().answer = 0;
+    }
+};
+
+// An ordinary window of the test's own, to lie above or below the clock.
+struct OrdinaryWindow {
+    OrdinaryWindow() {
+        hwnd = CreateWindowExW(0, L"STATIC", L"ordinary", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 500, 300, 200, 100, nullptr,
+                               nullptr, GetModuleHandleW(nullptr), nullptr);
+    }
+    ~OrdinaryWindow() { DestroyWindow(hwnd); }
+    OrdinaryWindow(const OrdinaryWindow&) = delete;
+    OrdinaryWindow& operator=(const OrdinaryWindow&) = delete;
+    void ToFront() const { SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }
+    HWND hwnd;
+};
+
+// ---- stay on top ----------------------------------------------------------------------------------
+
+TEST_F(WindowStateTest, TheWindowIsTopmostExactlyWhenItemZeroIsCheckedAtStartAndAfterEachChange) {
+    struct Case {
+        const char* stored;
+        bool topmost;
+    };
+    const Case cases[] = {{"0", false}, {"1", true}, {"x", true}, {"0x0", false}, {"$0", false}, {"", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("stayontop=") + c.stored);
+        WriteIni(std::string("[settings]\r\nstayontop=") + c.stored + "\r\n");
+        StartShown();
+        OrdinaryWindow other;
+        ASSERT_EQ(Form1->Option(0)->Checked(), c.topmost);
+        bool topmost = c.topmost;
+        for (int change = 0; change < 3; ++change) {
+            SCOPED_TRACE(testing::Message() << change << " changes through the menu");
+            EXPECT_EQ(TopmostBySystem(Form1->Handle()), topmost);
+            other.ToFront();
+            EXPECT_EQ(Above(Form1->Handle(), other.hwnd), topmost) << "the clock against an ordinary window";
+            ChooseItem(0);
+            topmost = !topmost;
+            ASSERT_EQ(Form1->Option(0)->Checked(), topmost);
+        }
+        StopClock();
+    }
+}
+
+// ---- the locale after the system's broadcasts -------------------------------------------------
+
+const wchar_t* gTimeFormat = L"HH:mm:ss";
+
+int WINAPI StubLocaleInfo(LPCWSTR, LCTYPE type, LPWSTR out, int size) {
+    if (type != LOCALE_STIMEFORMAT) return 0;
+    lstrcpynW(out, gTimeFormat, size);
+    return lstrlenW(out) + 1;
+}
+
+TEST_F(WindowStateTest, TheNextTickFollowsTheLocaleAfterASettingsChangeOrANewTaskbarIsBroadcast) {
+    System().LocaleInfo = &StubLocaleInfo;
+    gTimeFormat = L"HH:mm:ss";
+    StartShown();
+    struct Case {
+        const char* broadcast;
+        UINT message;
+        LPARAM lParam;
+    };
+    const Case cases[] = {
+        {"WM_SETTINGCHANGE intl", WM_SETTINGCHANGE, reinterpret_cast<LPARAM>(L"intl")},
+        {"TaskbarCreated", RegisterWindowMessageW(L"TaskbarCreated"), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.broadcast);
+        for (const wchar_t* format : {L"h:mm:ss tt", L"HH:mm:ss"}) {
+            gTimeFormat = format;
+            // As the system and the shell send it: to every top-level window.
+            DWORD_PTR result = 0;
+            SendMessageTimeoutW(HWND_BROADCAST, c.message, 0, c.lParam, SMTO_ABORTIFHUNG, 2000, &result);
+            TickAt(2015, 12, 26, 15, 4, 5);
+            const bool twelve = format[0] == L'h';
+            EXPECT_EQ(GlyphOf(Form1->Image1), twelve ? 0 : 1) << "hour tens with " << testing::PrintToString(std::wstring(format));
+            EXPECT_EQ(GlyphOf(Form1->Image2), twelve ? 3 : 5) << "hour units";
+        }
+    }
+}
+
+// ---- the windows destroyed at the end ------------------------------------------------------------
+
+// Every DestroyWindow call of the program, and those made on a handle that was no window (any more).
+struct DestroyTap {
+    static inline std::set<HWND> called, dead;
+    static inline BOOL(WINAPI* real)(HWND) = nullptr;
+    static BOOL WINAPI StandIn(HWND hwnd) {
+        called.insert(hwnd);
+        if (!IsWindow(hwnd)) dead.insert(hwnd);
+        return real(hwnd);
+    }
+};
+
+BOOL CALLBACK CollectTooltip(HWND hwnd, LPARAM data) {
+    wchar_t name[64] = {};
+    GetClassNameW(hwnd, name, 64);
+    if (lstrcmpiW(name, L"tooltips_class32") == 0) *reinterpret_cast<HWND*>(data) = hwnd;
+    return TRUE;
+}
+
+TEST_F(WindowStateTest, TheAboutWindowsTooltipGoesWithItAndNoWindowIsDestroyedTwice) {
+    DestroyTap::called.clear();
+    DestroyTap::dead.clear();
+    ImportSwap swap(ImportSlot("user32.dll", "DestroyWindow"), reinterpret_cast<void*>(&DestroyTap::StandIn));
+    ASSERT_NE(swap.Original(), nullptr) << "the program calls DestroyWindow through the import table";
+    DestroyTap::real = reinterpret_cast<BOOL(WINAPI*)(HWND)>(swap.Original());
+
+    StartShown();
+    formAbout->Show();
+    Pump();
+    HWND tooltip = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), &CollectTooltip, reinterpret_cast<LPARAM>(&tooltip));
+    ASSERT_NE(tooltip, nullptr) << "the About window's links have their tooltip";
+    ASSERT_EQ(GetWindow(tooltip, GW_OWNER), formAbout->Handle());
+    const HWND about = formAbout->Handle();
+
+    StopClock();
+    EXPECT_FALSE(IsWindow(about));
+    EXPECT_FALSE(IsWindow(tooltip)) << "the tooltip outlived its form";
+    EXPECT_FALSE(DestroyTap::called.empty());
+    EXPECT_TRUE(DestroyTap::dead.empty()) << DestroyTap::dead.size() << " windows destroyed a second time";
+}
+
+}  // namespace
