@@ -53,8 +53,7 @@ class Build:
         if ARGS.toolchain:
             configure.append(f"-DCMAKE_TOOLCHAIN_FILE={ARGS.toolchain}")
         started = time.time()
-        self.clock = subprocess.run(prefix + ["date", "-u", "+%Y-%m-%d %H:%M:%S"], env=env, check=True,
-                                    stdout=subprocess.PIPE, text=True).stdout.strip()
+        self.clock = time.strftime("%Y-%m-%d %H:%M:%S", time.gmtime(started + (86400 if prefix else 0)))
         with open(folder.parent / f"{name}.log", "w") as log:
             for command in (configure, ["cmake", "--build", str(folder), "--target", "package_zip"]):
                 log.write("$ " + " ".join(prefix + command) + "\n")
