@@ -1,9 +1,6 @@
-set(CMAKE_C_COMPILER ${KELVO_MINGW_PREFIX}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${KELVO_MINGW_PREFIX}-g++-posix)
-set(CMAKE_RC_COMPILER ${KELVO_MINGW_PREFIX}-windres)
-set(CMAKE_FIND_ROOT_PATH /usr/${KELVO_MINGW_PREFIX})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-# Tests of the Windows build run under Wine.
-set(CMAKE_CROSSCOMPILING_EMULATOR wine)
+# Debian names the cross compilers with a -posix (or -win32) suffix, MSYS2 and most other
+# distributions without one; the posix thread variant comes first where both are there.
+find_program(CMAKE_C_COMPILER NAMES ${KELVO_MINGW_PREFIX}-gcc-posix ${KELVO_MINGW_PREFIX}-gcc REQUIRED)
+find_program(CMAKE_CXX_COMPILER NAMES ${KELVO_MINGW_PREFIX}-g++-posix ${KELVO_MINGW_PREFIX}-g++ REQUIRED)
+find_program(CMAKE_RC_COMPILER NAMES ${KELVO_MINGW_PREFIX}-windres REQUIRED)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64-find-root.cmake)

@@ -1,4 +1,4 @@
-# Cross build for 32-bit Windows with Debian's MinGW-w64 (posix threads variant).
+# Cross build for 32-bit Windows with Debian's MinGW-w64 (the posix threads variant where there is one).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(KELVO_MINGW_PREFIX i686-w64-mingw32)

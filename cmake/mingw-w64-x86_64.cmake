@@ -1,4 +1,4 @@
-# Cross build for 64-bit Windows with Debian's MinGW-w64 (posix threads variant).
+# Cross build for 64-bit Windows with Debian's MinGW-w64 (the posix threads variant where there is one).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(KELVO_MINGW_PREFIX x86_64-w64-mingw32)

@@ -3,7 +3,10 @@
 # Wine's virtual desktop under Xvfb, leaving a screenshot of the running clock.
 source "$(dirname "$0")/common.sh"
 kelvo_install_missing
-kelvo_build native mingw64
+# Only the exe; a configured build folder is kept, and ninja rebuilds only what changed.
+cd "$KELVO_ROOT"
+[ -f "$KELVO_BUILD/mingw64/build.ninja" ] || cmake --preset mingw64 >/dev/null
+cmake --build --preset mingw64 --target KelvoClock
 kelvo_wineprefix
 run_dir=$KELVO_BUILD/run
 mkdir -p "$run_dir"

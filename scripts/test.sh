@@ -4,14 +4,17 @@
 source "$(dirname "$0")/common.sh"
 kelvo_install_missing
 kelvo_generate_locales
-kelvo_build native mingw64 mingw32
+kelvo_build native mingw64 mingw64-clang mingw32
 kelvo_wineprefix
 cd "$KELVO_ROOT"
 status=0
 ctest --preset native --output-junit "$KELVO_BUILD/native-results.xml" || status=1
 ctest --preset mingw64 -j "${KELVO_TEST_JOBS:-2}" --output-junit "$KELVO_BUILD/mingw64-results.xml" || status=1
-# One line for both runs.
-python3 - "$KELVO_BUILD/native-results.xml" "$KELVO_BUILD/mingw64-results.xml" <<'PY'
+# The in-process tests once more on the exe's code as Clang builds it.
+ctest --preset mingw64-clang --output-junit "$KELVO_BUILD/mingw64-clang-results.xml" || status=1
+# One line for all runs.
+python3 - "$KELVO_BUILD/native-results.xml" "$KELVO_BUILD/mingw64-results.xml" \
+  "$KELVO_BUILD/mingw64-clang-results.xml" <<'PY'
 import sys, xml.etree.ElementTree as ET
 passed = failed = skipped = 0
 for path in sys.argv[1:]:

@@ -12,11 +12,12 @@
 #include "core/geometry.h"
 #include "core/glyphs.h"
 #include "src/uAbout.h"
+#include "version.h"
 #include "winui/inifile.h"
 #include "winui/platform.h"
 
 TForm1* Form1 = nullptr;
-const std::wstring VersionText = L"Version 1.7.0";
+const std::wstring VersionText = L"Version " KELVO_VERSION;
 std::wstring LanguageFile = L"german.lng";
 bool ShowTitle = false, ShowDate = false;
 int FormWidth = 0, FormHeight = 0;

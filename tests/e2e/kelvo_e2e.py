@@ -263,7 +263,9 @@ _glyph_cache = None
 
 class Session:
     def __init__(self, name, exe="clock", faketime=None, lc_all=None, tz=None, ini=None, ini_bytes=None,
-                 sound=False, desktop=(800, 600), start=True):
+                 sound=False, desktop=(800, 600), start=True, app_exe=None):
+        """app_exe: an exe to run where it is (e.g. unpacked from the release ZIP), with its
+        KELVOCLOCK.INI beside it; otherwise the build's exe runs from a copy in the work folder."""
         if not re.fullmatch(r"[A-Za-z0-9_.-]+", name):
             raise ValueError(f"session name {name!r}: letters, digits, _ . - only")
         if exe not in ("clock", "nosounds"):
@@ -280,9 +282,12 @@ class Session:
         if self.folder.exists():
             shutil.rmtree(self.folder)
         self.folder.mkdir(parents=True)
-        self.exe_path = self.folder / source.name
-        shutil.copy2(source, self.exe_path)
-        self.ini_path = self.folder / "KELVOCLOCK.INI"
+        if app_exe is None:
+            self.exe_path = self.folder / source.name
+            shutil.copy2(source, self.exe_path)
+        else:
+            self.exe_path = Path(app_exe)
+        self.ini_path = self.exe_path.parent / "KELVOCLOCK.INI"
         if ini is not None:
             self.ini_path.write_text(ini, encoding="utf-8", newline="")
         if ini_bytes is not None:
