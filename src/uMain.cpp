@@ -358,6 +358,8 @@ void TForm1::WMTrayIcon(TMessage& Msg) {
         if (FAILED(Shell_NotifyIconGetRect(&id, &r))) GetWindowRect(Handle(), &r);
         pt = {r.left, r.top};
     }
+    // A minimised clock has no taskbar button to come back by: the icon brings it back.
+    if (IsIconic(Handle())) ShowWindow(Handle(), SW_RESTORE);
     // The menu of a notification-area icon closes on a click elsewhere only if its window is in
     // the foreground while it is open, and the posted message lets it close at once.
     SetForegroundWindow(Handle());

@@ -373,7 +373,9 @@ LRESULT TForm::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
                                      : GetKeyState(VK_MBUTTON) < 0 ? WM_MBUTTONUP : 0;
             }
             moving_ = outerMoving || move;
-            const LRESULT result = TWinControl::WndProc(msg, wParam, lParam);
+            const bool byMouse = move && (wParam & 0x000F);
+            const LRESULT result =
+                byMouse && !wine::DragStarted(hwnd_) ? 0 : TWinControl::WndProc(msg, wParam, lParam);
             moving_ = outerMoving;
             if (std::exchange(moveEndPosted_, false)) {
                 // Ended otherwise: the left release posted below must not reach the window later.

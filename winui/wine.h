@@ -13,4 +13,11 @@ bool Running();
 // Windows: moves the window out of the topmost group whatever its owner.
 void SettleTopmost(HWND window, bool topmost);
 
+// Before a move begun by a mouse press: true once the pointer has left the drag rectangle with the
+// button held (the window then already follows by the distance dragged), false when the button
+// came up first (its release has then been dispatched as usual).
+// Wine: hands a move to the window manager, which may see the release go by first and then keep the
+// window stuck to the pointer until the next click. Windows: runs its own move loop at once.
+bool DragStarted(HWND window);
+
 }  // namespace winui::wine

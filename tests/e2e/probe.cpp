@@ -8,6 +8,7 @@
 //   windows       visible top-level windows
 //   tray          the taskbar window and all its descendants
 //   control[=MS]  show an ordinary window for MS ms (taskbar button control case), then as `tray`
+//   minimize      minimise the clock, as a window manager's button does
 //   raise         put the `control` window at the top of the ordinary windows, as its program would
 //   taskbarcreated  broadcast the shell's "TaskbarCreated" message
 //   close         post WM_CLOSE to the clock
@@ -342,6 +343,11 @@ std::string Run(const std::string& arg) {
         bool first = true;
         Descendants(w, w, out, first);
         return out + "]}";
+    }
+    if (cmd == "minimize") {
+        const HWND w = FindClock();
+        const BOOL ok = w && PostMessageW(w, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+        return "{\"cmd\":\"minimize\",\"ok\":" + std::string(ok ? "true" : "false") + "}";
     }
     if (cmd == "raise") {
         const HWND w = FindWindowW(L"E2EControl", nullptr);

@@ -246,5 +246,37 @@ class TrayMenuHeldButtonTest(unittest.TestCase):
                     self.assertEqual(size(s.clock_rect()), (150, 65), "nothing chosen")
 
 
+WS_MINIMIZE = 0x20000000
+
+
+class QuickClickAndMinimiseTest(unittest.TestCase):
+    def test_a_tap_on_the_face_leaves_the_window_in_place(self):
+        with Session("tap", ini=INI) as s:
+            s.wait_clock()
+            before = s.clock_rect()
+            for button in (1, 2):
+                with self.subTest(button=button):
+                    s.click(*s.face_point(), button)  # press and release back to back
+                    x, y = s.face_point()
+                    s.move(x + 120, y + 90)
+                    s.move(x + 140, y + 100)
+                    s.probe("sleep=400")
+                    self.assertEqual(s.clock_rect(), before, "the window follows the pointer after a tap")
+
+    def test_a_press_on_the_icon_brings_a_minimised_clock_back_before_its_menu(self):
+        with Session("minimised", ini=INI) as s:
+            s.wait_clock()
+            self.assertTrue(s.probe("minimize")[0]["ok"])
+            wait_until(lambda: s.clock()["window"]["style"] & WS_MINIMIZE, timeout=5, what="the clock minimised")
+            icon = wait_until(s.tray_icon_rect, timeout=5, what="the icon")
+            s.press((icon[0] + icon[2]) // 2, (icon[1] + icon[3]) // 2, 1)
+            s.wait_menu()
+            s.release(1)
+            self.assertFalse(s.clock()["window"]["style"] & WS_MINIMIZE, "restored when the menu opened")
+            self.assertEqual(size(s.clock_rect()), (150, 65))
+            s.key("Escape")
+            s.wait_no_menu()
+
+
 if __name__ == "__main__":
     unittest.main()
