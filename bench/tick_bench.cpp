@@ -21,7 +21,10 @@
 
 #include "src/uAbout.h"
 #include "src/uMain.h"
+#include "winui/application.h"
 #include "winui/platform.h"
+
+using namespace winui;
 
 namespace {
 

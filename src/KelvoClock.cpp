@@ -5,6 +5,9 @@
 
 #include "src/uAbout.h"
 #include "src/uMain.h"
+#include "winui/application.h"
+
+using namespace winui;
 
 #if defined(__GLIBCXX__)
 // The library's default terminate handler prints a demangled type name to a console this GUI

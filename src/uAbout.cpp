@@ -1,15 +1,17 @@
 #include "src/uAbout.h"
 
 #include "src/uMain.h"
+#include "winui/application.h"
 #include "winui/platform.h"
 
 #include "build_settings.h"
+
+using namespace winui;
 
 TformAbout* formAbout = nullptr;
 
 namespace {
 
-constexpr TColor kClockBlue = 10309121;
 const TFont kWhite{.Color = clWhite};
 const TFont kLink{.Color = clAqua, .Underline = true};
 

@@ -1,27 +1,25 @@
 // The About window: version, rights notice, the two contact links and OK.
 #pragma once
-#include "winui/forms.h"
+#include "winui/form.h"
 
-using namespace winui;
-
-class TformAbout : public TForm {
+class TformAbout : public winui::TForm {
 public:
-    static const FormDescription<TformAbout>& Description();
+    static const winui::FormDescription<TformAbout>& Description();
 
-    TLabel* Label2 = nullptr;
-    TImage* Image1 = nullptr;
-    TImage* Image2 = nullptr;
-    TLabel* Label1 = nullptr;
-    TLabel* lblMailto = nullptr;
-    TLabel* Label4 = nullptr;
-    TLabel* Label5 = nullptr;
-    TLabel* Label6 = nullptr;
-    TButton* Button1 = nullptr;
+    winui::TLabel* Label2 = nullptr;
+    winui::TImage* Image1 = nullptr;
+    winui::TImage* Image2 = nullptr;
+    winui::TLabel* Label1 = nullptr;
+    winui::TLabel* lblMailto = nullptr;
+    winui::TLabel* Label4 = nullptr;
+    winui::TLabel* Label5 = nullptr;
+    winui::TLabel* Label6 = nullptr;
+    winui::TButton* Button1 = nullptr;
 
-    void FormCreate(TObject* Sender);
-    void Button1Click(TObject* Sender);
-    void lblMailtoClick(TObject* Sender);
-    void Label4Click(TObject* Sender);
+    void FormCreate(winui::TObject* Sender);
+    void Button1Click(winui::TObject* Sender);
+    void lblMailtoClick(winui::TObject* Sender);
+    void Label4Click(winui::TObject* Sender);
 };
 
 extern TformAbout* formAbout;

@@ -13,8 +13,11 @@
 #include "core/glyphs.h"
 #include "src/uAbout.h"
 #include "version.h"
+#include "winui/application.h"
 #include "winui/inifile.h"
 #include "winui/platform.h"
+
+using namespace winui;
 
 TForm1* Form1 = nullptr;
 const std::wstring VersionText = L"Version " KELVO_VERSION;
@@ -29,7 +32,8 @@ static_assert(sizeof(NOTIFYICONDATAW) == 956, "NOTIFYICONDATAW must be the full 
 
 namespace {
 
-constexpr TColor kClockBlue = 10309121;  // red 1, green 78, blue 157
+// The system's move loop, as if the title bar had been grabbed.
+constexpr WPARAM kDragMove = SC_MOVE + HTCAPTION;
 constexpr const wchar_t* kSection = L"settings";
 // The keys of the check marks of menu items 0 to 4, in that order.
 constexpr const wchar_t* kOptionKeys[] = {L"stayontop", L"beephour", L"beephalfhour", L"showdate", L"showtitle"};
@@ -181,9 +185,9 @@ void TForm1::FormCreate(TObject*) {
 void TForm1::FormShow(TObject*) { HideOwnerWindow(); }
 
 void TForm1::FormMouseDown(TObject*, TMouseButton, TShiftState, int, int) {
-    // The system's move loop, as if the title bar had been grabbed; it works without one too.
+    // The move works without a title bar too.
     ReleaseCapture();
-    SendMessageW(Form1->Handle(), WM_SYSCOMMAND, 61458, 0);  // SC_MOVE + HTCAPTION
+    SendMessageW(Form1->Handle(), WM_SYSCOMMAND, kDragMove, 0);
 }
 
 void TForm1::FormMouseUp(TObject*, TMouseButton, TShiftState, int, int) { SaveSettings(); }

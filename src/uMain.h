@@ -2,74 +2,74 @@
 #pragma once
 #include <string>
 
-#include "winui/forms.h"
-
-using namespace winui;
+#include "winui/form.h"
 
 inline constexpr UINT WM_TRAYICON = WM_USER + 1;
 inline constexpr UINT kTrayIconId = 1;
+// The face of both windows: red 1, green 78, blue 157.
+inline constexpr winui::TColor kClockBlue = 10309121;
 
-class TForm1 : public TForm {
+class TForm1 : public winui::TForm {
 public:
-    static const FormDescription<TForm1>& Description();
+    static const winui::FormDescription<TForm1>& Description();
 
-    TPanel* Panel1 = nullptr;
-    TImage* Image1 = nullptr;
-    TImage* Image2 = nullptr;
-    TImage* Image3 = nullptr;
-    TImage* Image4 = nullptr;
-    TImage* Image5 = nullptr;
-    TImage* Image6 = nullptr;
-    TImage* Image7 = nullptr;
-    TImage* Image8 = nullptr;
-    TImage* Image9 = nullptr;
-    TImage* Image10 = nullptr;
-    TImage* Image11 = nullptr;
-    TImage* Image12 = nullptr;
-    TImage* Image13 = nullptr;
-    TImage* Image14 = nullptr;
-    TImage* Image15 = nullptr;
-    TImage* Image16 = nullptr;
-    TLabel* Label1 = nullptr;
-    TImageList* ImageList1 = nullptr;
-    TTimer* Timer1 = nullptr;
-    TPopupMenu* PopupMenu1 = nullptr;
-    TMenuItem* TVordergrund = nullptr;
-    TMenuItem* tbeephour = nullptr;
-    TMenuItem* tbeephalfhour = nullptr;
-    TMenuItem* tshowdate = nullptr;
-    TMenuItem* Titelleisteanzeigen = nullptr;
-    TMenuItem* N3 = nullptr;
-    TMenuItem* SpracheDeutsch1 = nullptr;
-    TMenuItem* SpracheEnglisch1 = nullptr;
-    TMenuItem* N2 = nullptr;
-    TMenuItem* UeberKelvoClock1 = nullptr;
-    TMenuItem* N1 = nullptr;
-    TMenuItem* Beenden1 = nullptr;
+    winui::TPanel* Panel1 = nullptr;
+    winui::TImage* Image1 = nullptr;
+    winui::TImage* Image2 = nullptr;
+    winui::TImage* Image3 = nullptr;
+    winui::TImage* Image4 = nullptr;
+    winui::TImage* Image5 = nullptr;
+    winui::TImage* Image6 = nullptr;
+    winui::TImage* Image7 = nullptr;
+    winui::TImage* Image8 = nullptr;
+    winui::TImage* Image9 = nullptr;
+    winui::TImage* Image10 = nullptr;
+    winui::TImage* Image11 = nullptr;
+    winui::TImage* Image12 = nullptr;
+    winui::TImage* Image13 = nullptr;
+    winui::TImage* Image14 = nullptr;
+    winui::TImage* Image15 = nullptr;
+    winui::TImage* Image16 = nullptr;
+    winui::TLabel* Label1 = nullptr;
+    winui::TImageList* ImageList1 = nullptr;
+    winui::TTimer* Timer1 = nullptr;
+    winui::TPopupMenu* PopupMenu1 = nullptr;
+    winui::TMenuItem* TVordergrund = nullptr;
+    winui::TMenuItem* tbeephour = nullptr;
+    winui::TMenuItem* tbeephalfhour = nullptr;
+    winui::TMenuItem* tshowdate = nullptr;
+    winui::TMenuItem* Titelleisteanzeigen = nullptr;
+    winui::TMenuItem* N3 = nullptr;
+    winui::TMenuItem* SpracheDeutsch1 = nullptr;
+    winui::TMenuItem* SpracheEnglisch1 = nullptr;
+    winui::TMenuItem* N2 = nullptr;
+    winui::TMenuItem* UeberKelvoClock1 = nullptr;
+    winui::TMenuItem* N1 = nullptr;
+    winui::TMenuItem* Beenden1 = nullptr;
 
-    void FormCreate(TObject* Sender);
-    void FormShow(TObject* Sender);
-    void FormMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
-    void FormMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
-    void FormCloseQuery(TObject* Sender, bool& CanClose);
-    void FormClose(TObject* Sender, TCloseAction& Action);
-    void FormDestroy(TObject* Sender);
-    void Timer1Timer(TObject* Sender);
-    void TVordergrundClick(TObject* Sender);
-    void tshowdateClick(TObject* Sender);
-    void TitelleisteanzeigenClick(TObject* Sender);
-    void SpracheDeutsch1Click(TObject* Sender);
-    void SpracheEnglisch1Click(TObject* Sender);
-    void UeberKelvoClock1Click(TObject* Sender);
-    void Beenden1Click(TObject* Sender);
+    void FormCreate(winui::TObject* Sender);
+    void FormShow(winui::TObject* Sender);
+    void FormMouseDown(winui::TObject* Sender, winui::TMouseButton Button, winui::TShiftState Shift, int X, int Y);
+    void FormMouseUp(winui::TObject* Sender, winui::TMouseButton Button, winui::TShiftState Shift, int X, int Y);
+    void FormCloseQuery(winui::TObject* Sender, bool& CanClose);
+    void FormClose(winui::TObject* Sender, winui::TCloseAction& Action);
+    void FormDestroy(winui::TObject* Sender);
+    void Timer1Timer(winui::TObject* Sender);
+    void TVordergrundClick(winui::TObject* Sender);
+    void tshowdateClick(winui::TObject* Sender);
+    void TitelleisteanzeigenClick(winui::TObject* Sender);
+    void SpracheDeutsch1Click(winui::TObject* Sender);
+    void SpracheEnglisch1Click(winui::TObject* Sender);
+    void UeberKelvoClock1Click(winui::TObject* Sender);
+    void Beenden1Click(winui::TObject* Sender);
 
-    void WMTrayIcon(TMessage& Msg);
-    void WMTaskbarCreated(TMessage& Msg);
+    void WMTrayIcon(winui::TMessage& Msg);
+    void WMTaskbarCreated(winui::TMessage& Msg);
 
     // Item i of the menu: the option store.
-    TMenuItem* Option(std::size_t index) const { return PopupMenu1->Items(index); }
+    winui::TMenuItem* Option(std::size_t index) const { return PopupMenu1->Items(index); }
     // The cell Image<number>, 1..16.
-    TImage* Cell(int number) const;
+    winui::TImage* Cell(int number) const;
 
 private:
     void ReadSettings();

@@ -1,4 +1,5 @@
-// One owner type for every kind of Win32 handle, plus the two scope guards painting needs.
+// Owners of Win32 handles: one generic owner for every handle closed by one call, the window DC
+// (closed with its window), and the two painting scopes.
 #pragma once
 #include <windows.h>
 
@@ -6,73 +7,61 @@
 
 namespace winui {
 
-template <class Traits>
-class UniqueHandle {
+// Owns a handle of type H and closes it with Close when it goes or is replaced.
+template <class H, auto Close>
+class Unique {
 public:
-    using Handle = typename Traits::Handle;
-    UniqueHandle() = default;
-    explicit UniqueHandle(Handle h) : h_(h) {}
-    UniqueHandle(const UniqueHandle&) = delete;
-    UniqueHandle& operator=(const UniqueHandle&) = delete;
-    UniqueHandle(UniqueHandle&& other) noexcept : h_(other.release()) {}
-    UniqueHandle& operator=(UniqueHandle&& other) noexcept {
+    Unique() = default;
+    explicit Unique(H h) : h_(h) {}
+    Unique(const Unique&) = delete;
+    Unique& operator=(const Unique&) = delete;
+    Unique(Unique&& other) noexcept : h_(other.release()) {}
+    Unique& operator=(Unique&& other) noexcept {
         reset(other.release());
         return *this;
     }
-    ~UniqueHandle() { reset(); }
+    ~Unique() { reset(); }
 
-    Handle get() const { return h_; }
-    explicit operator bool() const { return h_ != Handle{}; }
-    Handle release() { return std::exchange(h_, Handle{}); }
-    void reset(Handle h = Handle{}) {
-        if (h_ != Handle{}) Traits::close(h_);
+    H get() const { return h_; }
+    explicit operator bool() const { return h_ != H{}; }
+    H release() { return std::exchange(h_, H{}); }
+    void reset(H h = H{}) {
+        if (h_ != H{}) Close(h_);
         h_ = h;
     }
 
 private:
-    Handle h_{};
+    H h_{};
 };
 
-struct GdiTraits {
-    using Handle = HGDIOBJ;
-    static void close(HGDIOBJ h) { DeleteObject(h); }
-};
-struct BitmapTraits {
-    using Handle = HBITMAP;
-    static void close(HBITMAP h) { DeleteObject(h); }
-};
-struct FontTraits {
-    using Handle = HFONT;
-    static void close(HFONT h) { DeleteObject(h); }
-};
-struct BrushTraits {
-    using Handle = HBRUSH;
-    static void close(HBRUSH h) { DeleteObject(h); }
-};
-struct IconTraits {  // never for LR_SHARED icons: those belong to the system
-    using Handle = HICON;
-    static void close(HICON h) { DestroyIcon(h); }
-};
-struct MenuTraits {
-    using Handle = HMENU;
-    static void close(HMENU h) { DestroyMenu(h); }
-};
-struct MemoryDcTraits {
-    using Handle = HDC;
-    static void close(HDC h) { DeleteDC(h); }
-};
-struct WindowTraits {
-    using Handle = HWND;
-    static void close(HWND h) { DestroyWindow(h); }
-};
+using UniqueBitmap = Unique<HBITMAP, &DeleteObject>;
+using UniqueFont = Unique<HFONT, &DeleteObject>;
+using UniqueBrush = Unique<HBRUSH, &DeleteObject>;
+using UniqueIcon = Unique<HICON, &DestroyIcon>;  // never for LR_SHARED icons: those belong to the system
+using UniqueMenu = Unique<HMENU, &DestroyMenu>;
+using UniqueMemoryDc = Unique<HDC, &DeleteDC>;
+using UniqueWindow = Unique<HWND, &DestroyWindow>;
+using UniqueHook = Unique<HHOOK, &UnhookWindowsHookEx>;
+using UniqueLibrary = Unique<HMODULE, &FreeLibrary>;
+inline BOOL KillThreadTimer(UINT_PTR id) { return KillTimer(nullptr, id); }
+using UniqueThreadTimer = Unique<UINT_PTR, &KillThreadTimer>;  // SetTimer without a window
 
-using UniqueBitmap = UniqueHandle<BitmapTraits>;
-using UniqueFont = UniqueHandle<FontTraits>;
-using UniqueBrush = UniqueHandle<BrushTraits>;
-using UniqueIcon = UniqueHandle<IconTraits>;
-using UniqueMenu = UniqueHandle<MenuTraits>;
-using UniqueMemoryDc = UniqueHandle<MemoryDcTraits>;
-using UniqueWindow = UniqueHandle<WindowTraits>;
+// GetDC/ReleaseDC: a window's DC, given back to that window.
+class WindowDc {
+public:
+    explicit WindowDc(HWND hwnd) : hwnd_(hwnd), dc_(GetDC(hwnd)) {}
+    WindowDc(const WindowDc&) = delete;
+    WindowDc& operator=(const WindowDc&) = delete;
+    ~WindowDc() {
+        if (dc_) ReleaseDC(hwnd_, dc_);
+    }
+    HDC get() const { return dc_; }
+    HWND window() const { return hwnd_; }
+
+private:
+    HWND hwnd_;
+    HDC dc_;
+};
 
 // BeginPaint/EndPaint as a scope.
 class PaintDc {

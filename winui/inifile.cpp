@@ -1,3 +1,4 @@
+// The settings file: an INI file over the Windows profile functions.
 #include "winui/inifile.h"
 
 #include <windows.h>

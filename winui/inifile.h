@@ -1,5 +1,5 @@
-// An INI file over the Windows profile functions. Reading never fails because of the file's
-// content or absence; a write the system refuses throws EIniFileError.
+// The settings file: an INI file over the Windows profile functions. Reading never fails because of
+// the content or absence of the file; a write the system refuses throws EIniFileError.
 #pragma once
 #include <exception>
 #include <string>
@@ -18,7 +18,6 @@ public:
     TIniFile(const TIniFile&) = delete;
     TIniFile& operator=(const TIniFile&) = delete;
 
-    const std::wstring& FileName() const { return fileName_; }
     int ReadInteger(const wchar_t* section, const wchar_t* key, int fallback) const;
     bool ReadBool(const wchar_t* section, const wchar_t* key, bool fallback) const;
     std::wstring ReadString(const wchar_t* section, const wchar_t* key, const std::wstring& fallback) const;

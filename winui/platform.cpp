@@ -1,3 +1,4 @@
+// The system calls behind pointers, the locale's time format, and the clock's reading.
 #include "winui/platform.h"
 
 namespace winui {

@@ -1,6 +1,10 @@
+// Where Wine behaves unlike Windows: the workarounds, each run as its declaration says.
 #include "winui/wine.h"
 
 #include <cstdlib>
+#include <utility>
+
+#include "winui/handles.h"
 
 namespace winui::wine {
 
@@ -11,6 +15,8 @@ bool Running() {
     }();
     return wine;
 }
+
+// ---- stay on top --------------------------------------------------------------------------------
 
 namespace {
 bool IsTopmost(HWND window) { return (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }
@@ -70,6 +76,148 @@ bool DragStarted(HWND window) {
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
+}
+
+// ---- the menu under a held button -----------------------------------------------------------
+
+namespace {
+
+// As long as the menu's own loop has seen no button message: the item under the held pointer is
+// highlighted, a release over an item chooses it, a release elsewhere opens the menu once more
+// (now its grab holds), and a press it could not see closes it, as that press would have.
+struct MouseWatch {
+    HMENU menu = nullptr;
+    HWND owner = nullptr;
+    DWORD opened = 0;           // tick count when the menu opened
+    int held = 0;               // VK_LBUTTON or VK_RBUTTON, down when the menu opened
+    bool menuHasMouse = false;  // the menu's loop took a button message
+    bool ended = false;         // EndMenu called for the current opening
+    bool reopen = false;
+    int highlighted = -1;       // position of the item highlighted for the held pointer
+    UINT chosen = 0;            // command of the item the button was released over
+};
+MouseWatch* watch = nullptr;
+
+// The shell's press can reach us a moment before the asynchronous state shows its button down, so
+// a menu opened with no button down watches this long for one.
+constexpr DWORD kHeldSettleMs = 150;
+
+int HeldButton() {
+    return GetAsyncKeyState(VK_LBUTTON) < 0 ? VK_LBUTTON : GetAsyncKeyState(VK_RBUTTON) < 0 ? VK_RBUTTON : 0;
+}
+
+// Position of the item (not a separator) under the pointer, or -1.
+int ItemUnderPointer(HMENU menu) {
+    POINT pt{};
+    if (!GetCursorPos(&pt)) return -1;
+    const int pos = MenuItemFromPoint(nullptr, menu, pt);
+    if (pos < 0 || (GetMenuState(menu, static_cast<UINT>(pos), MF_BYPOSITION) & MF_SEPARATOR)) return -1;
+    return pos;
+}
+
+// Bit 0 of the asynchronous state: pressed since the last look. Both buttons are read, so both reset.
+bool PressedSinceLastLook() {
+    const bool left = GetAsyncKeyState(VK_LBUTTON) & 1;
+    const bool right = GetAsyncKeyState(VK_RBUTTON) & 1;
+    return left || right;
+}
+
+LRESULT CALLBACK SeeMenuMouse(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == MSGF_MENU && watch) {
+        const UINT message = reinterpret_cast<const MSG*>(lParam)->message;
+        if (message == WM_LBUTTONDOWN || message == WM_LBUTTONUP || message == WM_RBUTTONDOWN ||
+            message == WM_RBUTTONUP) {
+            watch->menuHasMouse = true;
+        }
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+void Highlight(const MouseWatch& w, int pos, UINT how) {
+    if (pos >= 0) HiliteMenuItem(w.owner, w.menu, static_cast<UINT>(pos), MF_BYPOSITION | how);
+}
+
+void CALLBACK CheckMouse(HWND, UINT, UINT_PTR, DWORD) {
+    if (!watch || watch->menuHasMouse || watch->ended) return;
+    if (!watch->held) {
+        if (GetTickCount() - watch->opened > kHeldSettleMs) return;  // opened with no button held
+        watch->held = HeldButton();
+        if (watch->held) PressedSinceLastLook();
+        return;
+    }
+    if (PressedSinceLastLook()) {
+        watch->ended = true;  // a click elsewhere: the menu closes
+    } else if (watch->held && GetAsyncKeyState(watch->held) >= 0) {
+        watch->held = 0;
+        const int pos = ItemUnderPointer(watch->menu);
+        if (pos >= 0) watch->chosen = GetMenuItemID(watch->menu, pos);
+        watch->ended = true;
+        watch->reopen = pos < 0;
+    } else {
+        if (watch->held) {
+            const int pos = ItemUnderPointer(watch->menu);
+            if (pos != watch->highlighted) {
+                Highlight(*watch, watch->highlighted, MF_UNHILITE);
+                Highlight(*watch, pos, MF_HILITE);
+                watch->highlighted = pos;
+            }
+        }
+        return;
+    }
+    EndMenu();
+}
+
+}  // namespace
+
+UINT TrackMenu(HMENU menu, HWND owner, const std::function<UINT()>& track) {
+    MouseWatch mouse;
+    mouse.menu = menu;
+    mouse.owner = owner;
+    if (!Running()) return track();
+    mouse.opened = GetTickCount();
+    mouse.held = HeldButton();
+    PressedSinceLastLook();
+    const UniqueHook hook(SetWindowsHookExW(WH_MSGFILTER, &SeeMenuMouse, nullptr, GetCurrentThreadId()));
+    const UniqueThreadTimer timer(SetTimer(nullptr, 0, USER_TIMER_MINIMUM, &CheckMouse));
+    MouseWatch* const outer = std::exchange(watch, &mouse);
+    UINT chosen = track();
+    if (!chosen) chosen = mouse.chosen;
+    if (mouse.reopen && !chosen) {
+        mouse.reopen = mouse.ended = false;
+        chosen = track();
+    }
+    watch = outer;
+    return chosen;
+}
+
+// ---- a move begun by a right or middle press --------------------------------------------------
+
+MoveRelease::MoveRelease(HWND window, WPARAM command, const MoveRelease* outer)
+    : window_(window), ending_(outer ? outer->ending_ : 0) {
+    const bool mouseMove = (command & 0xFFF0) == SC_MOVE && (command & 0x000F);
+    if (mouseMove && GetKeyState(VK_LBUTTON) >= 0) {
+        ending_ = GetKeyState(VK_RBUTTON) < 0 ? WM_RBUTTONUP : GetKeyState(VK_MBUTTON) < 0 ? WM_MBUTTONUP : 0;
+    }
+}
+
+MoveRelease::~MoveRelease() {
+    if (!posted_) return;
+    // Ended otherwise: the left release posted below must not reach the window later.
+    MSG stale;
+    PeekMessageW(&stale, window_, WM_LBUTTONUP, WM_LBUTTONUP, PM_REMOVE | PM_QS_POSTMESSAGE);
+}
+
+void MoveRelease::Released(UINT message, LPARAM lParam) {
+    if (message != ending_) return;
+    // A left release posted to the window, which the move loop takes as the next message, ends it.
+    ending_ = 0;
+    posted_ = PostMessageW(window_, WM_LBUTTONUP, 0, lParam) != FALSE;
+}
+
+// ---- the quit inside a move loop --------------------------------------------------------------
+
+void HandOnQuit(bool ended) {
+    if (ended) PostQuitMessage(0);
 }
 
 }  // namespace winui::wine

@@ -1,7 +1,11 @@
-// Where Wine behaves unlike Windows: each workaround in one place, run only under Wine, so the
-// documented Windows path stands alone on Windows and a workaround can go once Wine is fixed.
+// Where Wine behaves unlike Windows: each workaround in this one place, with what Wine does and
+// what Windows does. One whose Windows behaviour is documented to differ runs only under Wine, so
+// the documented Windows path stands alone there; the others are harmless on Windows and run on
+// both. Dropping one once Wine is fixed: replace its call by the line its comment names.
 #pragma once
 #include <windows.h>
+
+#include <functional>
 
 namespace winui::wine {
 
@@ -10,7 +14,7 @@ bool Running();
 
 // Makes `window` topmost or not as asked, after the documented SetWindowPos has run.
 // Wine: ignores HWND_NOTOPMOST for an owned popup whose owner lies directly below it.
-// Windows: moves the window out of the topmost group whatever its owner.
+// Windows: moves the window out of the topmost group whatever its owner. Runs under Wine only.
 void SettleTopmost(HWND window, bool topmost);
 
 // Before a move begun by a mouse press: true once the pointer has left the drag rectangle with the
@@ -19,5 +23,38 @@ void SettleTopmost(HWND window, bool topmost);
 // Wine: hands a move to the window manager, which may see the release go by first and then keep the
 // window stuck to the pointer until the next click. Windows: runs its own move loop at once.
 bool DragStarted(HWND window);
+// Runs `track`, a pop-up menu's modal loop for `menu`, and returns the chosen command (0: none).
+// Wine: a menu opened while a button is held on another program's window (the taskbar's press on
+//       the icon) does not get the mouse: it follows no drag and, after the release, sees no
+//       click elsewhere and no key. Windows: hands the held drag and its release to the menu.
+// Runs under Wine only; without it: `return track();`.
+UINT TrackMenu(HMENU menu, HWND owner, const std::function<UINT()>& track);
+
+// Lives for one WM_SYSCOMMAND of a window; for a move begun by the mouse, a release of the
+// right or middle button that began it ends the move.
+// Wine: the move loop ends only on a left release, Return or Escape, so a move begun by a right or
+//       middle press goes on after that button is up, the window following the mouse.
+// Windows: documents no end for such a move; a posted release that the loop does not take is
+//          removed again, so this runs on both. Without it: nothing (no MoveRelease, no Released).
+class MoveRelease {
+public:
+    MoveRelease(HWND window, WPARAM command, const MoveRelease* outer);
+    ~MoveRelease();
+    MoveRelease(const MoveRelease&) = delete;
+    MoveRelease& operator=(const MoveRelease&) = delete;
+    // A button release that reached the window while the move loop ran.
+    void Released(UINT message, LPARAM lParam);
+
+private:
+    HWND window_;
+    UINT ending_ = 0;  // WM_RBUTTONUP or WM_MBUTTONUP while a move begun by that button runs
+    bool posted_ = false;
+};
+
+// After a window's WM_SYSCOMMAND: when the program ended inside it, ends the message loop.
+// Wine: its move and size loops end on WM_QUIT and swallow it; the menu a right release opens,
+//       and a close chosen in it, run inside that loop. Windows: documents nothing either way; a
+//       second quit changes nothing, so this runs on both. Without it: nothing.
+void HandOnQuit(bool ended);
 
 }  // namespace winui::wine

@@ -12,9 +12,13 @@
 
 #include "src/uAbout.h"
 #include "src/uMain.h"
+#include "winui/application.h"
 #include "winui/platform.h"
 
 namespace testing_clock {
+
+// The tests use the layer's names as the program does.
+using namespace winui;
 
 struct NotifyCall {
     DWORD message;

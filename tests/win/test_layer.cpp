@@ -6,7 +6,7 @@
 
 #include "core/glyphs.h"
 #include "fixture.h"
-#include "winui/controls.h"
+#include "winui/image_list.h"
 
 using namespace testing_clock;
 

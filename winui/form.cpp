@@ -1,4 +1,5 @@
-#include "winui/forms.h"
+// The form: realising its description, its frame and placement, closing, and its window procedure.
+#include "winui/form.h"
 
 #include <commctrl.h>
 #include <windowsx.h>
@@ -6,22 +7,16 @@
 #include <exception>
 #include <utility>
 
-#include "winui/platform.h"
-#include "winui/wine.h"
+#include "winui/application.h"
 
 namespace winui {
 
-TApplication* Application = nullptr;
-
-namespace {
-HINSTANCE Instance() { return GetModuleHandleW(nullptr); }
-}  // namespace
-
-// ---- TForm -------------------------------------------------------------------------------------
-
 TForm::~TForm() {
     // The components hold no windows of their own except the panel and button, which are
-    // children of ours: destroy them before our window goes.
+    // children of ours: destroy them before our window goes. Nothing of the program may answer
+    // the messages that window still gets.
+    messages_.clear();
+    timers_.clear();
     components_.clear();
     DestroyHandle();
 }
@@ -62,37 +57,39 @@ void TForm::Load(const FormProps& p) {
 }
 
 TComponent* TForm::AddComponent(const ComponentProps& p) {
-    TWinControl* parent = this;
-    if (p.parent && p.kind != ComponentKind::MenuItem) {
-        parent = dynamic_cast<TWinControl*>(FindComponent(p.parent));
-        if (!parent) parent = this;
+    if (p.kind == ComponentKind::MenuItem) {
+        auto* menu = dynamic_cast<TPopupMenu*>(FindComponent(p.parent ? p.parent : L""));
+        if (!menu) return nullptr;
+        return menu->Add({p.name, p.caption, p.autoCheck, p.checked, p.radioItem, p.groupIndex});  // owned by its menu
     }
+    auto* parent = p.parent ? dynamic_cast<TWinControl*>(FindComponent(p.parent)) : nullptr;
+    if (!parent) parent = this;
     std::unique_ptr<TComponent> made;
     switch (p.kind) {
         case ComponentKind::Panel: {
-            auto panel = std::make_unique<TPanel>();
+            auto* panel = new TPanel;
+            made.reset(panel);
             panel->Align = p.align;
             panel->Color = p.color;
             panel->TControl::SetBounds(p.left, p.top, p.width, p.height);
             panel->CreateWindowIn(parent);
-            made = std::move(panel);
             break;
         }
         case ComponentKind::Image: {
-            auto image = std::make_unique<TImage>();
+            auto* image = new TImage;
+            made.reset(image);
             image->Transparent = p.transparent;
             image->Stretch = p.stretch;
-            image->AutoSize = p.autoSize;
             image->SetBounds(p.left, p.top, p.width, p.height);
-            if (p.picture && image->Picture()->Bitmap()->LoadFromResource(p.picture) && p.autoSize) {
-                image->SetBounds(p.left, p.top, image->Picture()->Bitmap()->Width(),
-                                 image->Picture()->Bitmap()->Height());
+            TBitmap* bitmap = image->Picture()->Bitmap();
+            if (p.picture && bitmap->LoadFromResource(p.picture) && p.autoSize) {
+                image->SetBounds(p.left, p.top, bitmap->Width(), bitmap->Height());
             }
-            made = std::move(image);
             break;
         }
         case ComponentKind::Label: {
-            auto label = std::make_unique<TLabel>();
+            auto* label = new TLabel;
+            made.reset(label);
             label->Font = p.font;
             label->Color = p.color;
             label->Alignment = p.alignment;
@@ -101,47 +98,44 @@ TComponent* TForm::AddComponent(const ComponentProps& p) {
             label->SetBounds(p.left, p.top, p.width, p.height);
             label->FontChanged();
             label->SetCaption(p.caption);
-            made = std::move(label);
             break;
         }
         case ComponentKind::Button: {
-            auto button = std::make_unique<TButton>();
+            auto* button = new TButton;
+            made.reset(button);
             button->Caption = p.caption;
             button->Font = p.font;
             button->TControl::SetBounds(p.left, p.top, p.width, p.height);
-            windowsToCreate_.emplace_back(button.get(), parent);  // when the form first shows
-            made = std::move(button);
+            windowsToCreate_.emplace_back(button, parent);  // when the form first shows
             break;
         }
         case ComponentKind::ImageList: {
-            auto list = std::make_unique<TImageList>();
+            auto* list = new TImageList;
+            made.reset(list);
             list->Width = p.width;
             list->Height = p.height;
             if (p.images) {
                 for (TImageList::Image& image : p.images()) list->Add(std::move(image));
             }
-            made = std::move(list);
             break;
         }
         case ComponentKind::Timer: {
-            auto timer = std::make_unique<TTimer>();
+            auto* timer = new TTimer(hwnd_);  // fired by our WM_TIMER
+            made.reset(timer);
+            timers_.push_back(timer);
             timer->Interval = p.interval;
             timer->PhaseToSecond = p.phaseToSecond;
-            made = std::move(timer);  // armed in Loaded, once its event is wired
+            if (p.enabled) timersToStart_.push_back(timer);  // armed in Loaded, once its event is wired
             break;
         }
         case ComponentKind::PopupMenu: {
-            auto menu = std::make_unique<TPopupMenu>();
+            auto* menu = new TPopupMenu;
+            made.reset(menu);
             menu->Owner = hwnd_;
-            made = std::move(menu);
             break;
         }
-        case ComponentKind::MenuItem: {
-            auto* menu = dynamic_cast<TPopupMenu*>(FindComponent(p.parent ? p.parent : L""));
-            if (!menu) return nullptr;
-            TMenuItem* item = menu->Add({p.name, p.caption, p.autoCheck, p.checked, p.radioItem, p.groupIndex});
-            return item;  // owned by its menu
-        }
+        case ComponentKind::MenuItem:
+            break;
     }
     made->Name = p.name;
     if (auto* control = dynamic_cast<TControl*>(made.get())) {
@@ -153,12 +147,15 @@ TComponent* TForm::AddComponent(const ComponentProps& p) {
             control->SetParent(parent);
         }
     }
-    if (p.kind == ComponentKind::Timer && p.enabled) timersToStart_.push_back(static_cast<TTimer*>(made.get()));
     components_.push_back(std::move(made));
     return components_.back().get();
 }
 
-void TForm::BindMessage(UINT number, TMessageEvent handler) { messageHandlers_[number] = std::move(handler); }
+void TForm::BindMessage(UINT number, TMessageEvent handler) { messages_.emplace_back(number, std::move(handler)); }
+
+void TForm::ResyncTimers() {
+    for (TTimer* timer : timers_) timer->Resync();
+}
 
 TComponent* TForm::FindComponent(std::wstring_view name) const {
     for (const auto& c : components_) {
@@ -179,8 +176,6 @@ TButton* TForm::FirstButton() const {
     return nullptr;
 }
 
-bool TForm::HasFocusableControls() const { return FirstButton() != nullptr; }
-
 void TForm::Loaded() {
     if (!popupMenuName_.empty()) PopupMenu = dynamic_cast<TPopupMenu*>(FindComponent(popupMenuName_));
     LayoutAlignedPanels();
@@ -196,8 +191,10 @@ void TForm::CreateHints() {
     }
     if (hinted.empty()) return;
     using InitFn = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
-    const HMODULE comctl = LoadLibraryW(L"comctl32.dll");
-    if (auto init = reinterpret_cast<InitFn>(reinterpret_cast<void*>(GetProcAddress(comctl, "InitCommonControlsEx")))) {
+    // Kept while the form lives: the tooltip's code is in it.
+    commonControls_.reset(LoadLibraryW(L"comctl32.dll"));
+    if (auto init = reinterpret_cast<InitFn>(
+            reinterpret_cast<void*>(GetProcAddress(commonControls_.get(), "InitCommonControlsEx")))) {
         const INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_WIN95_CLASSES};
         init(&icc);
     }
@@ -218,22 +215,13 @@ void TForm::CreateHints() {
 }
 
 void TForm::LayoutAlignedPanels() {
-    RECT client{};
-    GetClientRect(hwnd_, &client);
+    const RECT client = ClientRect();
     for (const auto& c : components_) {
         auto* panel = dynamic_cast<TPanel*>(c.get());
         if (panel && panel->Align == alClient && panel->Parent() == this) {
             panel->SetBounds(0, 0, client.right, client.bottom);
         }
     }
-}
-
-void TForm::DoCreate() {
-    if (OnCreate) OnCreate(this);
-}
-
-void TForm::DoDestroy() {
-    if (OnDestroy) OnDestroy(this);
 }
 
 void TForm::SetCaption(const std::wstring& caption) {
@@ -269,19 +257,11 @@ void TForm::SyncBounds() {
     if (GetWindowRect(hwnd_, &r)) bounds_ = r;
 }
 
-int TForm::ClientWidth() const {
+RECT TForm::ClientRect() const {
     RECT r{};
     GetClientRect(hwnd_, &r);
-    return r.right;
+    return r;
 }
-
-int TForm::ClientHeight() const {
-    RECT r{};
-    GetClientRect(hwnd_, &r);
-    return r.bottom;
-}
-
-void TForm::PaintBackground(HDC dc, const RECT& client) { TWinControl::PaintBackground(dc, client); }
 
 void TForm::CenterOnWorkArea() {
     RECT work{};
@@ -344,11 +324,6 @@ void TForm::ShowContextMenu(LPARAM lParam) {
 }
 
 LRESULT TForm::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (auto it = messageHandlers_.find(msg); it != messageHandlers_.end()) {
-        TMessage m{msg, wParam, lParam, 0};
-        it->second(m);
-        return m.Result;
-    }
     switch (msg) {
         case WM_CLOSE:
             Close();
@@ -362,31 +337,19 @@ LRESULT TForm::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
             ShowContextMenu(lParam);
             return 0;
         case WM_SYSCOMMAND: {
-            // The system's move loop ends only on a left release, Return or Escape. A move begun by
-            // a right or middle press would go on after that button is up, the window following the
-            // mouse until the next left click; so its own release ends it (below).
-            const UINT outerRelease = moveEndingRelease_;
             const bool outerMoving = moving_;
-            const bool move = (wParam & 0xFFF0) == SC_MOVE;
-            if (move && (wParam & 0x000F) && GetKeyState(VK_LBUTTON) >= 0) {
-                moveEndingRelease_ = GetKeyState(VK_RBUTTON) < 0 ? WM_RBUTTONUP
-                                     : GetKeyState(VK_MBUTTON) < 0 ? WM_MBUTTONUP : 0;
+            LRESULT result;
+            {
+                wine::MoveRelease release(hwnd_, wParam, moveRelease_);
+                wine::MoveRelease* const outerRelease = std::exchange(moveRelease_, &release);
+                const bool move = (wParam & 0xFFF0) == SC_MOVE;
+                moving_ = outerMoving || move;
+                const bool byMouse = move && (wParam & 0x000F);
+                result = byMouse && !wine::DragStarted(hwnd_) ? 0 : TWinControl::WndProc(msg, wParam, lParam);
+                moving_ = outerMoving;
+                moveRelease_ = outerRelease;
             }
-            moving_ = outerMoving || move;
-            const bool byMouse = move && (wParam & 0x000F);
-            const LRESULT result =
-                byMouse && !wine::DragStarted(hwnd_) ? 0 : TWinControl::WndProc(msg, wParam, lParam);
-            moving_ = outerMoving;
-            if (std::exchange(moveEndPosted_, false)) {
-                // Ended otherwise: the left release posted below must not reach the window later.
-                MSG stale;
-                PeekMessageW(&stale, hwnd_, WM_LBUTTONUP, WM_LBUTTONUP, PM_REMOVE | PM_QS_POSTMESSAGE);
-            }
-            moveEndingRelease_ = outerRelease;
-            // Wine's move and size loops end on WM_QUIT and swallow it. The menu a right release
-            // opens, and a close chosen in it, run inside that loop: hand the quit on, or the
-            // program would go on running.
-            if (Application && Application->Terminated()) PostQuitMessage(0);
+            wine::HandOnQuit(Application && Application->Terminated());
             return result;
         }
         case WM_LBUTTONUP:
@@ -397,12 +360,7 @@ LRESULT TForm::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
                 // it belongs to the move, not to the form (no OnMouseUp). A right one still asks for
                 // the context menu.
                 const LRESULT result = DefaultHandler(msg, wParam, lParam);
-                if (msg == moveEndingRelease_) {
-                    // Then a left release posted to ourselves, which the move loop takes as the
-                    // next message, ends the move.
-                    moveEndingRelease_ = 0;
-                    moveEndPosted_ = PostMessageW(hwnd_, WM_LBUTTONUP, 0, lParam) != FALSE;
-                }
+                if (moveRelease_) moveRelease_->Released(msg, lParam);
                 return result;
             }
             break;
@@ -420,143 +378,36 @@ LRESULT TForm::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
             SyncBounds();
             LayoutAlignedPanels();
             break;
-        case WM_COMMAND:
-            if (HIWORD(wParam) == BN_CLICKED) {
-                // Escape arrives as IDCANCEL, which no control of ours answers to.
-                for (const auto& c : components_) {
-                    auto* button = dynamic_cast<TButton*>(c.get());
-                    if (button && button->ControlId == LOWORD(wParam) && button->OnClick) {
-                        button->OnClick(button);
-                        return 0;
-                    }
+        case WM_TIMER:
+            for (TTimer* timer : timers_) {
+                if (timer->Id() == wParam && timer->Enabled()) {
+                    timer->Fire();
+                    return 0;
                 }
+            }
+            break;
+        case WM_COMMAND:
+            // A button's click goes back to the button. Escape arrives as IDCANCEL, which no control
+            // of ours answers to.
+            if (HIWORD(wParam) == BN_CLICKED) {
+                HWND from = reinterpret_cast<HWND>(lParam);
+                if (!from) from = GetDlgItem(hwnd_, LOWORD(wParam));
+                if (from && GetParent(from) == hwnd_) SendMessageW(from, kReflectedCommand, wParam, lParam);
             }
             return 0;
         default:
+            // The program's own messages, bound in its form description.
+            for (const auto& [number, handler] : messages_) {
+                if (number == msg) {
+                    TMessage m{msg, wParam, lParam, 0};
+                    handler(m);
+                    return m.Result;
+                }
+            }
             break;
     }
+    // The rest as in every window of ours that paints itself: painting, cursor, mouse, default.
     return TWinControl::WndProc(msg, wParam, lParam);
-}
-
-// ---- TApplication ------------------------------------------------------------------------------
-
-TApplication::~TApplication() {
-    DestroyForms();
-    if (Application == this) Application = nullptr;
-}
-
-void TApplication::Initialize() {
-    FormatSettings.LoadFromUserLocale();
-    WNDCLASSEXW wc{sizeof(wc)};
-    wc.lpfnWndProc = &TApplication::AppWindowProc;
-    wc.hInstance = Instance();
-    wc.lpszClassName = L"KelvoApplication";
-    RegisterClassExW(&wc);
-    // Zero-sized and unowned: while visible it is only a taskbar button.
-    handle_.reset(CreateWindowExW(0, wc.lpszClassName, title_.c_str(),
-                                  WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0, 0, 0, nullptr,
-                                  nullptr, Instance(), nullptr));
-    SetWindowLongPtrW(handle_.get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-}
-
-void TApplication::SetTitle(const std::wstring& title) {
-    title_ = title;
-    if (handle_) SetWindowTextW(handle_.get(), title_.c_str());
-}
-
-void TApplication::ShowOwner() {
-    if (handle_) ShowWindow(handle_.get(), SW_SHOWNOACTIVATE);
-}
-
-LRESULT CALLBACK TApplication::AppWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    // A new taskbar comes with a new shell, which may bring the user's changed locale.
-    static const UINT taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
-    if (msg == taskbarCreated && msg != 0) {
-        FormatSettings.LoadFromUserLocale();
-        return DefWindowProcW(hwnd, msg, wParam, lParam);
-    }
-    switch (msg) {
-        case WM_SETTINGCHANGE:
-            FormatSettings.LoadFromUserLocale();
-            break;
-        case WM_TIMECHANGE:
-            TTimer::ResyncAll();
-            break;
-        case WM_POWERBROADCAST:
-            if (wParam == PBT_APMRESUMEAUTOMATIC || wParam == PBT_APMRESUMESUSPEND) TTimer::ResyncAll();
-            return TRUE;
-        case WM_CLOSE:
-            // The application window closes by closing the main form (its taskbar menu).
-            if (Application && Application->MainForm) Application->MainForm->Close();
-            return 0;
-        default:
-            break;
-    }
-    return DefWindowProcW(hwnd, msg, wParam, lParam);
-}
-
-void TApplication::Terminate() {
-    terminated_ = true;
-    PostQuitMessage(0);
-}
-
-bool TApplication::HandleDialogKeys(MSG& msg) {
-    // Tab, Enter and Space for forms with buttons; the clock window itself takes no such keys.
-    HWND active = GetActiveWindow();
-    if (!active) return false;
-    for (const auto& form : forms_) {
-        if (form->Handle() == active && form->HasFocusableControls()) return IsDialogMessageW(active, &msg) != 0;
-    }
-    return false;
-}
-
-void TApplication::Run() {
-    if (MainForm) MainForm->Show();
-    MSG msg;
-    while (!terminated_ && GetMessageW(&msg, nullptr, 0, 0) > 0) {
-        if (HandleDialogKeys(msg)) continue;
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-    DestroyForms();
-}
-
-void TApplication::ProcessMessages() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) {
-            terminated_ = true;
-            break;
-        }
-        if (HandleDialogKeys(msg)) continue;
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
-
-void TApplication::DestroyForms() {
-    while (!forms_.empty()) {
-        std::unique_ptr<TForm> form = std::move(forms_.back());
-        forms_.pop_back();
-        try {
-            form->DoDestroy();
-        } catch (...) {
-            HandleException();
-        }
-        if (MainForm == form.get()) MainForm = nullptr;
-        form.reset();
-    }
-}
-
-void TApplication::HandleException() {
-    wchar_t text[512] = L"An unexpected error occurred.";
-    try {
-        throw;
-    } catch (const std::exception& e) {
-        MultiByteToWideChar(CP_UTF8, 0, e.what(), -1, text, 512);
-    } catch (...) {
-    }
-    MessageBoxW(MainForm ? MainForm->Handle() : nullptr, text, title_.c_str(), MB_OK | MB_ICONERROR);
 }
 
 }  // namespace winui

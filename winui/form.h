@@ -1,9 +1,9 @@
-// Forms, their descriptions, and the application object that owns them.
+// Forms and their descriptions: the designed window and its components as data, and the form
+// that realises one.
 #pragma once
 #include <windows.h>
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,15 +11,20 @@
 #include <variant>
 #include <vector>
 
-#include "winui/controls.h"
-#include "winui/menus.h"
+#include "winui/button.h"
+#include "winui/image_list.h"
+#include "winui/label.h"
+#include "winui/panel.h"
+#include "winui/popup_menu.h"
+#include "winui/timer.h"
+#include "winui/wine.h"
 
 namespace winui {
 
 enum TBorderStyle { bsNone, bsSingle };
 enum TFormStyle { fsNormal, fsStayOnTop };
 enum TPosition { poDesigned, poScreenCenter };
-enum TCloseAction { caNone, caHide, caFree, caMinimize };
+enum TCloseAction { caNone, caHide };
 
 struct TMessage {
     UINT Msg;
@@ -125,7 +130,6 @@ public:
     void SetBorderStyle(TBorderStyle style);
     TFormStyle FormStyle() const { return formStyle_; }
     void SetFormStyle(TFormStyle style);
-    TPosition Position() const { return position_; }
 
     // Outer bounds in screen pixels, frame and title bar included.
     void SetLeft(int left) { SetBounds(left, Top(), Width(), Height()); }
@@ -133,8 +137,8 @@ public:
     void SetWidth(int width) { SetBounds(Left(), Top(), width, Height()); }
     void SetHeight(int height) { SetBounds(Left(), Top(), Width(), height); }
     void SetBounds(int left, int top, int width, int height) override;
-    int ClientWidth() const;
-    int ClientHeight() const;
+    int ClientWidth() const { return ClientRect().right; }
+    int ClientHeight() const { return ClientRect().bottom; }
 
     HICON Icon() const { return iconSmall_.get(); }
     TPopupMenu* PopupMenu = nullptr;
@@ -151,23 +155,28 @@ public:
     TCloseEvent OnClose;
 
     TComponent* FindComponent(std::wstring_view name) const;
-    bool HasFocusableControls() const;
     TButton* FirstButton() const;  // the first focusable control, or nullptr
 
     // Used while a description is realised and by the application object.
     void Load(const FormProps& props);
     TComponent* AddComponent(const ComponentProps& props);
     void BindMessage(UINT number, TMessageEvent handler);
+    // Arms each of the form's timers again from now.
+    void ResyncTimers();
     void Loaded();  // after the components: hints and layout
-    void DoCreate();
-    void DoDestroy();
+    void DoCreate() {
+        if (OnCreate) OnCreate(this);
+    }
+    void DoDestroy() {
+        if (OnDestroy) OnDestroy(this);
+    }
 
 protected:
     LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
-    void PaintBackground(HDC dc, const RECT& client) override;
 
 private:
     DWORD StyleFor(TBorderStyle style) const;
+    RECT ClientRect() const;
     void SyncBounds();
     void LayoutAlignedPanels();
     void ShowContextMenu(LPARAM lParam);
@@ -181,15 +190,24 @@ private:
     TFormStyle formStyle_ = fsNormal;
     TPosition position_ = poDesigned;
     bool shownOnce_ = false;
-    UINT moveEndingRelease_ = 0;  // WM_RBUTTONUP or WM_MBUTTONUP while a move begun by that button runs
-    bool moveEndPosted_ = false;
+    wine::MoveRelease* moveRelease_ = nullptr;  // while a WM_SYSCOMMAND runs
     UniqueIcon iconSmall_, iconBig_;
+    UniqueLibrary commonControls_;  // loaded for the hints, kept while their tooltip may live
     bool moving_ = false;  // inside the system's move loop
     std::vector<std::unique_ptr<TComponent>> components_;
-    std::map<UINT, TMessageEvent> messageHandlers_;
+    // The program's own messages from its description, answered after the form's.
+    std::vector<std::pair<UINT, TMessageEvent>> messages_;
+    std::vector<TTimer*> timers_;
     std::vector<TTimer*> timersToStart_;
     std::vector<std::pair<TButton*, TWinControl*>> windowsToCreate_;
 };
+
+// An event bound to a method of `form`; empty for no method.
+template <class F, class... A>
+std::function<void(A...)> Bind(F& form, void (F::*method)(A...)) {
+    if (!method) return {};
+    return [&form, method](A... a) { (form.*method)(a...); };
+}
 
 // Builds `form` from its description: the window, then every component with its properties,
 // its place in a field of the form and its event wiring. Nothing of it runs form code.
@@ -197,14 +215,6 @@ template <class F>
 void Realize(F& form, const FormDescription<F>& d) {
     static_assert(std::is_base_of_v<TForm, F>);
     form.Load(d.props);
-    auto bind0 = [&form](void (F::*h)(TObject*)) -> TNotifyEvent {
-        if (!h) return {};
-        return [&form, h](TObject* s) { (form.*h)(s); };
-    };
-    auto bindMouse = [&form](void (F::*h)(TObject*, TMouseButton, TShiftState, int, int)) -> TMouseEvent {
-        if (!h) return {};
-        return [&form, h](TObject* s, TMouseButton b, TShiftState sh, int x, int y) { (form.*h)(s, b, sh, x, y); };
-    };
     for (const ComponentDescription<F>& c : d.components) {
         TComponent* made = form.AddComponent(c.props);
         std::visit(
@@ -217,81 +227,25 @@ void Realize(F& form, const FormDescription<F>& d) {
             },
             c.field);
         if (auto* control = dynamic_cast<TControl*>(made)) {
-            control->OnClick = bind0(c.onClick);
-            control->OnMouseDown = bindMouse(c.onMouseDown);
+            control->OnClick = Bind(form, c.onClick);
+            control->OnMouseDown = Bind(form, c.onMouseDown);
         } else if (auto* item = dynamic_cast<TMenuItem*>(made)) {
-            item->OnClick = bind0(c.onClick);
+            item->OnClick = Bind(form, c.onClick);
         } else if (auto* timer = dynamic_cast<TTimer*>(made)) {
-            timer->OnTimer = bind0(c.onTimer);
+            timer->OnTimer = Bind(form, c.onTimer);
         }
     }
-    form.OnCreate = bind0(d.onCreate);
-    form.OnShow = bind0(d.onShow);
-    form.OnDestroy = bind0(d.onDestroy);
-    form.OnMouseDown = bindMouse(d.onMouseDown);
-    form.OnMouseUp = bindMouse(d.onMouseUp);
-    if (d.onCloseQuery) form.OnCloseQuery = [&form, h = d.onCloseQuery](TObject* s, bool& c) { (form.*h)(s, c); };
-    if (d.onClose) form.OnClose = [&form, h = d.onClose](TObject* s, TCloseAction& a) { (form.*h)(s, a); };
+    form.OnCreate = Bind(form, d.onCreate);
+    form.OnShow = Bind(form, d.onShow);
+    form.OnDestroy = Bind(form, d.onDestroy);
+    form.OnMouseDown = Bind(form, d.onMouseDown);
+    form.OnMouseUp = Bind(form, d.onMouseUp);
+    form.OnCloseQuery = Bind(form, d.onCloseQuery);
+    form.OnClose = Bind(form, d.onClose);
     for (const MessageBinding<F>& m : d.messages) {
-        const UINT number = m.registeredName ? RegisterWindowMessageW(m.registeredName) : m.number;
-        form.BindMessage(number, [&form, h = m.handler](TMessage& msg) { (form.*h)(msg); });
+        form.BindMessage(m.registeredName ? RegisterWindowMessageW(m.registeredName) : m.number, Bind(form, m.handler));
     }
     form.Loaded();
 }
-
-// ---- the application object ------------------------------------------------------------------
-
-class TApplication;
-extern TApplication* Application;
-
-class TApplication {
-public:
-    TApplication() { Application = this; }
-    ~TApplication();
-    TApplication(const TApplication&) = delete;
-    TApplication& operator=(const TApplication&) = delete;
-
-    void Initialize();
-    const std::wstring& Title() const { return title_; }
-    void SetTitle(const std::wstring& title);
-    // The application's own top-level window, which owns every form.
-    HWND Handle() const { return handle_.get(); }
-    TForm* MainForm = nullptr;
-
-    // Makes a form from its class's description and sets `ref` before its OnCreate runs.
-    template <class F>
-    void CreateForm(F*& ref) {
-        auto owned = std::make_unique<F>();
-        F* form = owned.get();
-        forms_.push_back(std::move(owned));
-        ref = form;
-        Realize(*form, F::Description());
-        form->DoCreate();
-        if (!MainForm) MainForm = form;
-    }
-
-    // Shows the main form and dispatches messages until Terminate; then destroys the forms.
-    void Run();
-    void Terminate();
-    bool Terminated() const { return terminated_; }
-    // Handles the messages waiting now; for tests and long operations.
-    void ProcessMessages();
-    // Destroys the forms, last created first, each after its OnDestroy.
-    void DestroyForms();
-    // The application-wide handler for a failure no guarded step caught: says what went wrong.
-    void HandleException();
-    // Hides or shows the application window, which carries a taskbar button while visible.
-    void ShowOwner();
-
-private:
-    static LRESULT CALLBACK AppWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-    bool HandleDialogKeys(MSG& msg);
-    std::wstring title_;
-    UniqueWindow handle_;
-    std::vector<std::unique_ptr<TForm>> forms_;
-    bool terminated_ = false;
-};
-
-extern TApplication* Application;
 
 }  // namespace winui

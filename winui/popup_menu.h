@@ -1,4 +1,4 @@
-// The popup menu: items are views on a menu model that holds captions and check marks.
+// The pop-up menu: items are views on a menu model that holds captions and check marks.
 #pragma once
 #include <windows.h>
 
@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "core/menu_model.h"
-#include "winui/controls.h"
+#include "winui/control.h"
+#include "winui/handles.h"
 
 namespace winui {
 
@@ -16,7 +17,6 @@ class TPopupMenu;
 class TMenuItem : public TComponent {
 public:
     TMenuItem(TPopupMenu* menu, std::size_t index) : menu_(menu), index_(index) {}
-    std::size_t MenuIndex() const { return index_; }
     const std::wstring& Caption() const;
     void SetCaption(const std::wstring& caption);
     bool Checked() const;

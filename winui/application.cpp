@@ -1,0 +1,142 @@
+// The application object: its window, the forms it owns, the message loop and the failure handler.
+#include "winui/application.h"
+
+#include <exception>
+#include <utility>
+
+#include "winui/platform.h"
+
+namespace winui {
+
+TApplication* Application = nullptr;
+
+TApplication::~TApplication() {
+    DestroyForms();
+    if (Application == this) Application = nullptr;
+}
+
+void TApplication::Initialize() {
+    FormatSettings.LoadFromUserLocale();
+    WNDCLASSEXW wc{sizeof(wc)};
+    wc.lpfnWndProc = &TApplication::WindowProc;
+    wc.hInstance = Instance();
+    wc.lpszClassName = L"KelvoApplication";
+    RegisterClassExW(&wc);
+    // Zero-sized and unowned: while visible it is only a taskbar button.
+    handle_.reset(CreateWindowExW(0, wc.lpszClassName, title_.c_str(),
+                                  WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0, 0, 0, nullptr,
+                                  nullptr, Instance(), this));
+}
+
+void TApplication::SetTitle(const std::wstring& title) {
+    title_ = title;
+    if (handle_) SetWindowTextW(handle_.get(), title_.c_str());
+}
+
+void TApplication::ShowOwner() {
+    if (handle_) ShowWindow(handle_.get(), SW_SHOWNOACTIVATE);
+}
+
+LRESULT CALLBACK TApplication::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_NCCREATE) {
+        const auto* cs = reinterpret_cast<CREATESTRUCTW*>(lParam);
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
+    }
+    auto* self = reinterpret_cast<TApplication*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (msg == WM_NCDESTROY) SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+    if (!self || msg == WM_NCDESTROY) return DefWindowProcW(hwnd, msg, wParam, lParam);
+    return self->WndProc(hwnd, msg, wParam, lParam);
+}
+
+LRESULT TApplication::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    // A new taskbar comes with a new shell, which may bring the user's changed locale.
+    static const UINT taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
+    if (msg == taskbarCreated && msg != 0) {
+        FormatSettings.LoadFromUserLocale();
+        return DefWindowProcW(hwnd, msg, wParam, lParam);
+    }
+    switch (msg) {
+        case WM_SETTINGCHANGE:
+            FormatSettings.LoadFromUserLocale();
+            break;
+        case WM_TIMECHANGE:
+            ResyncTimers();
+            break;
+        case WM_POWERBROADCAST:
+            if (wParam == PBT_APMRESUMEAUTOMATIC || wParam == PBT_APMRESUMESUSPEND) ResyncTimers();
+            return TRUE;
+        case WM_CLOSE:
+            // The application window closes by closing the main form (its taskbar menu).
+            if (MainForm) MainForm->Close();
+            return 0;
+        default:
+            break;
+    }
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+void TApplication::ResyncTimers() {
+    for (const auto& form : forms_) form->ResyncTimers();
+}
+
+void TApplication::Terminate() {
+    terminated_ = true;
+    PostQuitMessage(0);
+}
+
+void TApplication::Dispatch(MSG& msg) {
+    // Tab, Enter and Space for forms with buttons; the clock window itself takes no such keys.
+    const HWND active = GetActiveWindow();
+    for (const auto& form : forms_) {
+        if (active && form->Handle() == active && form->FirstButton() && IsDialogMessageW(active, &msg)) return;
+    }
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+}
+
+void TApplication::Run() {
+    if (MainForm) MainForm->Show();
+    MSG msg;
+    while (!terminated_ && GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        Dispatch(msg);
+    }
+    DestroyForms();
+}
+
+void TApplication::ProcessMessages() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            terminated_ = true;
+            break;
+        }
+        Dispatch(msg);
+    }
+}
+
+void TApplication::DestroyForms() {
+    while (!forms_.empty()) {
+        std::unique_ptr<TForm> form = std::move(forms_.back());
+        forms_.pop_back();
+        try {
+            form->DoDestroy();
+        } catch (...) {
+            HandleException();
+        }
+        if (MainForm == form.get()) MainForm = nullptr;
+        form.reset();
+    }
+}
+
+void TApplication::HandleException() {
+    wchar_t text[512] = L"An unexpected error occurred.";
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        MultiByteToWideChar(CP_UTF8, 0, e.what(), -1, text, 512);
+    } catch (...) {
+    }
+    MessageBoxW(MainForm ? MainForm->Handle() : nullptr, text, title_.c_str(), MB_OK | MB_ICONERROR);
+}
+
+}  // namespace winui

@@ -1,0 +1,193 @@
+// The base control: colours, fonts, how a windowless control is marked and painted, the pictures.
+#include "winui/control.h"
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "winui/panel.h"
+
+namespace winui {
+
+COLORREF ColorToRGB(TColor color) {
+    if (color & kSystemColor) return GetSysColor(static_cast<int>(color & 0xFF));
+    return color & 0xFFFFFF;
+}
+
+void FillColor(HDC dc, const RECT& area, TColor color) {
+    UniqueBrush brush(CreateSolidBrush(ColorToRGB(color)));
+    FillRect(dc, &area, brush.get());
+}
+
+UniqueFont CreateFontFor(const TFont& font) {
+    return UniqueFont(CreateFontW(font.Height, 0, 0, 0, FW_NORMAL, FALSE, font.Underline ? TRUE : FALSE, FALSE,
+                                  DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                  DEFAULT_PITCH | FF_SWISS, font.Name.c_str()));
+}
+
+void TControl::SetParent(TWinControl* parent) {
+    if (parent_ == parent) return;
+    if (parent_) parent_->RemoveControl(this);
+    parent_ = parent;
+    if (parent_) parent_->InsertControl(this);
+}
+
+void TControl::SetBounds(int left, int top, int width, int height) {
+    Invalidate();
+    bounds_ = {left, top, left + width, top + height};
+    Invalidate();
+}
+
+void TControl::SetVisible(bool visible) {
+    if (visible_ == visible) return;
+    visible_ = visible;
+    Invalidate();
+}
+
+void TControl::Invalidate() {
+    if (parent_ && parent_->Handle()) InvalidateRect(parent_->Handle(), &bounds_, FALSE);
+}
+
+void TControl::Refresh() {
+    if (!parent_ || !parent_->Handle()) return;
+    if (!visible_ || !PaintsOpaque()) {
+        Invalidate();
+        UpdateWindow(parent_->Handle());
+        return;
+    }
+    // An opaque control hides everything below it, so it and the controls above it go straight
+    // into the window: nothing shows half drawn, and no window paint with an off-screen buffer
+    // is needed. Measured under Wine, in-process, a tick of sixteen cells: this path with the
+    // tick's paint batch 50 us; one InvalidateRect and one WM_PAINT 390 us.
+    const std::vector<TControl*>& siblings = parent_->Controls();
+    std::vector<TControl*> covering{this};  // this and the visible controls above it
+    RECT overlap{};
+    for (auto it = std::find(siblings.begin(), siblings.end(), this) + 1; it < siblings.end(); ++it) {
+        if ((*it)->Visible() && IntersectRect(&overlap, &(*it)->BoundsRect(), &bounds_)) covering.push_back(*it);
+    }
+    const HWND window = parent_->Handle();
+    std::optional<WindowDc> own;
+    HDC dc = TPaintBatch::DcFor(window);
+    if (!dc) dc = own.emplace(window).get();
+    // A control alone in its place paints exactly its own area and needs no clip.
+    const bool clip = covering.size() > 1 || PaintsBeyondBounds();
+    if (clip) IntersectClipRect(dc, bounds_.left, bounds_.top, bounds_.right, bounds_.bottom);
+    for (TControl* c : covering) c->Paint(dc);
+    if (clip) SelectClipRgn(dc, nullptr);
+}
+
+TPaintBatch* TPaintBatch::current_ = nullptr;
+
+TPaintBatch::TPaintBatch() : outer_(current_) { current_ = this; }
+
+TPaintBatch::~TPaintBatch() { current_ = outer_; }
+
+HDC TPaintBatch::DcFor(HWND hwnd) {
+    if (!current_) return nullptr;
+    for (const auto& dc : current_->dcs_) {
+        if (dc->window() == hwnd) return dc->get();
+    }
+    current_->dcs_.push_back(std::make_unique<WindowDc>(hwnd));
+    return current_->dcs_.back()->get();
+}
+
+namespace {
+
+BITMAPINFO TopDown32(int width, int height) {
+    BITMAPINFO bi{};
+    bi.bmiHeader = {sizeof(bi.bmiHeader), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};  // row 0 is the top
+    return bi;
+}
+
+// One source DC for every image paint, kept for the process: making one per paint cost more
+// than the copy itself.
+HDC ImageSourceDc() {
+    static const UniqueMemoryDc dc(CreateCompatibleDC(nullptr));
+    return dc.get();
+}
+
+}  // namespace
+
+void TBitmap::SetSize(int width, int height) {
+    if (handle_ && width == width_ && height == height_) return;
+    const BITMAPINFO bi = TopDown32(width, height);
+    void* bits = nullptr;
+    UniqueBitmap made(CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!made) return;
+    handle_ = std::move(made);
+    bits_ = static_cast<std::uint32_t*>(bits);
+    width_ = width;
+    height_ = height;
+}
+
+std::uint32_t& TBitmap::At(int x, int y) const {
+    return bits_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)];
+}
+
+std::uint32_t TBitmap::Pixel(int x, int y) const {
+    GdiFlush();
+    return SwapRedBlue(At(x, y));
+}
+
+void TBitmap::SetPixel(int x, int y, std::uint32_t color) { At(x, y) = SwapRedBlue(color); }
+
+void TBitmap::Draw(HDC dc, int x, int y) const {
+    if (!bits_) return;
+    // Straight from the bitmap's memory: no source DC to select it into and out again.
+    const BITMAPINFO bi = TopDown32(width_, height_);
+    SetDIBitsToDevice(dc, x, y, static_cast<DWORD>(width_), static_cast<DWORD>(height_), 0, 0, 0,
+                      static_cast<UINT>(height_), bits_, &bi, DIB_RGB_COLORS);
+}
+
+bool TBitmap::LoadFromResource(const wchar_t* name) {
+    UniqueBitmap loaded(static_cast<HBITMAP>(
+        LoadImageW(Instance(), name, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+    if (!loaded) return false;
+    BITMAP info{};
+    GetObjectW(loaded.get(), sizeof(info), &info);
+    SetSize(info.bmWidth, info.bmHeight);
+    if (!handle_) return false;
+    UniqueMemoryDc src(CreateCompatibleDC(nullptr));
+    UniqueMemoryDc dst(CreateCompatibleDC(nullptr));
+    SelectGuard s(src.get(), loaded.get());
+    SelectGuard d(dst.get(), handle_.get());
+    BitBlt(dst.get(), 0, 0, width_, height_, src.get(), 0, 0, SRCCOPY);
+    return true;
+}
+
+TBitmap* TPicture::Bitmap() {
+    if (!bitmap_) bitmap_ = std::make_unique<TBitmap>();
+    return bitmap_.get();
+}
+
+bool TImage::PaintsBeyondBounds() {
+    TBitmap* bmp = picture_.Bitmap();
+    return !Stretch && (bmp->Width() > Width() || bmp->Height() > Height());
+}
+
+bool TImage::PaintsOpaque() {
+    if (Transparent || !picture_.HasGraphic()) return false;
+    TBitmap* bmp = picture_.Bitmap();
+    return Stretch || (bmp->Width() >= Width() && bmp->Height() >= Height());
+}
+
+void TImage::Paint(HDC dc) {
+    if (!picture_.HasGraphic()) return;
+    TBitmap* bmp = picture_.Bitmap();
+    if (!Transparent && !Stretch) {
+        bmp->Draw(dc, Left(), Top());
+        return;
+    }
+    const HDC src = ImageSourceDc();
+    SelectGuard sel(src, bmp->Handle());
+    const int w = Stretch ? Width() : bmp->Width();
+    const int h = Stretch ? Height() : bmp->Height();
+    if (Transparent) {
+        const COLORREF key = bmp->Pixel(0, bmp->Height() - 1) & 0xFFFFFF;
+        TransparentBlt(dc, Left(), Top(), w, h, src, 0, 0, bmp->Width(), bmp->Height(), key);
+    } else {
+        StretchBlt(dc, Left(), Top(), w, h, src, 0, 0, bmp->Width(), bmp->Height(), SRCCOPY);
+    }
+}
+
+}  // namespace winui

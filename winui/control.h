@@ -1,0 +1,170 @@
+// The base of every control: colours, fonts, events, the windowless control its parent paints,
+// and the pictures: the bitmap the program writes, the picture holding one, the image control.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "winui/handles.h"
+
+namespace winui {
+
+using TColor = std::uint32_t;  // 0x00BBGGRR, or a system colour with the top bit set
+inline constexpr TColor kSystemColor = 0x80000000u;
+inline constexpr TColor clWhite = 0xFFFFFF;
+inline constexpr TColor clAqua = 0xFFFF00;
+inline constexpr TColor clWindowText = kSystemColor | COLOR_WINDOWTEXT;
+inline constexpr TColor clBtnFace = kSystemColor | COLOR_BTNFACE;
+inline constexpr TColor clBtnHighlight = kSystemColor | COLOR_BTNHIGHLIGHT;
+inline constexpr TColor clBtnShadow = kSystemColor | COLOR_BTNSHADOW;
+COLORREF ColorToRGB(TColor color);
+// A solid fill of `area` in `color`.
+void FillColor(HDC dc, const RECT& area, TColor color);
+
+enum TAlignment { taLeftJustify, taRightJustify, taCenter };
+enum TMouseButton { mbLeft, mbRight, mbMiddle };
+using TShiftState = unsigned;  // the MK_ key and button bits of the mouse message
+enum TCursor { crDefault, crHandPoint };
+
+struct TFont {
+    std::wstring Name = L"MS Sans Serif";
+    int Height = -11;
+    TColor Color = clWindowText;
+    bool Underline = false;
+};
+UniqueFont CreateFontFor(const TFont& font);
+
+// The program's module, whose resources and window classes the layer uses.
+inline HINSTANCE Instance() { return GetModuleHandleW(nullptr); }
+
+class TObject {
+public:
+    virtual ~TObject() = default;
+};
+
+using TNotifyEvent = std::function<void(TObject* Sender)>;
+using TMouseEvent =
+    std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
+
+class TComponent : public TObject {
+public:
+    std::wstring Name;
+};
+
+class TWinControl;
+
+// A control without a window of its own; its parent paints it and routes the mouse to it.
+class TControl : public TComponent {
+public:
+    TWinControl* Parent() const { return parent_; }
+    void SetParent(TWinControl* parent);
+
+    int Left() const { return bounds_.left; }
+    int Top() const { return bounds_.top; }
+    int Width() const { return bounds_.right - bounds_.left; }
+    int Height() const { return bounds_.bottom - bounds_.top; }
+    const RECT& BoundsRect() const { return bounds_; }
+    virtual void SetBounds(int left, int top, int width, int height);
+
+    bool Visible() const { return visible_; }
+    virtual void SetVisible(bool visible);
+    void Show() { SetVisible(true); }
+    void Hide() { SetVisible(false); }
+
+    // Marks the control's area for painting / paints it at once.
+    void Invalidate();
+    void Refresh();
+
+    // Paints the control into the parent's DC, in the parent's client coordinates.
+    virtual void Paint(HDC) {}
+    // True when a paint covers every pixel of the control's area (nothing below shows through).
+    virtual bool PaintsOpaque() { return false; }
+    // True when a paint may reach outside the control's area.
+    virtual bool PaintsBeyondBounds() { return true; }
+
+    TNotifyEvent OnClick;
+    TMouseEvent OnMouseDown;
+    TMouseEvent OnMouseUp;
+    std::wstring Hint;
+    bool ShowHint = false;
+    TCursor Cursor = crDefault;
+
+protected:
+    TWinControl* parent_ = nullptr;
+    RECT bounds_{};
+    bool visible_ = true;
+};
+
+// While one lives, refreshes share one window DC per window, given back when it ends: a tick
+// refreshes sixteen cells, and under Wine each GetDC costs more than the copy it serves.
+class TPaintBatch {
+public:
+    TPaintBatch();
+    ~TPaintBatch();
+    TPaintBatch(const TPaintBatch&) = delete;
+    TPaintBatch& operator=(const TPaintBatch&) = delete;
+    // The live batch's DC for the window, or nullptr when no batch lives.
+    static HDC DcFor(HWND hwnd);
+
+private:
+    std::vector<std::unique_ptr<WindowDc>> dcs_;
+    TPaintBatch* outer_;
+    static TPaintBatch* current_;
+};
+
+// DIB pixels are 0x00RRGGBB; the program speaks 0x00BBGGRR. The swap is its own inverse.
+constexpr std::uint32_t SwapRedBlue(std::uint32_t c) {
+    return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+}
+
+// A 32-bit top-down DIB whose pixels the program can write directly.
+class TBitmap {
+public:
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    void SetSize(int width, int height);
+    bool Empty() const { return !handle_; }
+    HBITMAP Handle() const { return handle_.get(); }
+    // Pixel as 0x00BBGGRR.
+    std::uint32_t Pixel(int x, int y) const;
+    void SetPixel(int x, int y, std::uint32_t color);
+    // Copies the bitmap's pixels into dc at x, y in one call.
+    void Draw(HDC dc, int x, int y) const;
+    // Loads a BITMAP resource of the program.
+    bool LoadFromResource(const wchar_t* name);
+
+private:
+    std::uint32_t& At(int x, int y) const;
+    UniqueBitmap handle_;
+    std::uint32_t* bits_ = nullptr;  // BGRA, owned by handle_
+    int width_ = 0, height_ = 0;
+};
+
+class TPicture {
+public:
+    // The picture as a bitmap; on first use the picture makes itself an empty one.
+    TBitmap* Bitmap();
+    bool HasGraphic() const { return bitmap_ && !bitmap_->Empty(); }
+
+private:
+    std::unique_ptr<TBitmap> bitmap_;
+};
+
+class TImage : public TControl {
+public:
+    TPicture* Picture() { return &picture_; }
+    bool Transparent = false;  // the colour of the bottom-left pixel is not painted
+    bool Stretch = false;
+    void Paint(HDC dc) override;
+    bool PaintsOpaque() override;
+    bool PaintsBeyondBounds() override;
+
+private:
+    TPicture picture_;
+};
+
+}  // namespace winui

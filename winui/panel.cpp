@@ -1,0 +1,215 @@
+// Windowed controls: one window procedure for every window of ours, painting, mouse routing,
+// and the panel's bevel.
+#include "winui/panel.h"
+
+#include <windowsx.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "winui/application.h"
+
+namespace winui {
+
+namespace {
+
+constexpr const wchar_t* kWindowClass = L"KelvoWindow";
+
+void RegisterWindowClass(WNDPROC proc) {
+    static const bool registered = [proc] {
+        WNDCLASSEXW wc{sizeof(wc)};
+        // Redrawn whole when resized: the panel's bevel follows its edges.
+        wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
+        wc.lpfnWndProc = proc;
+        wc.hInstance = Instance();
+        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);  // shared system cursor
+        wc.lpszClassName = kWindowClass;
+        return RegisterClassExW(&wc) != 0;
+    }();
+    (void)registered;
+}
+
+}  // namespace
+
+TWinControl::~TWinControl() { DestroyHandle(); }
+
+void TWinControl::InsertControl(TControl* control) { controls_.push_back(control); }
+
+void TWinControl::RemoveControl(TControl* control) {
+    controls_.erase(std::remove(controls_.begin(), controls_.end(), control), controls_.end());
+    if (pressed_ == control) pressed_ = nullptr;
+}
+
+TControl* TWinControl::ControlAtPos(POINT pt) const {
+    for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
+        if ((*it)->Visible() && PtInRect(&(*it)->BoundsRect(), pt)) return *it;
+    }
+    return nullptr;
+}
+
+void TWinControl::SetBounds(int left, int top, int width, int height) {
+    bounds_ = {left, top, left + width, top + height};
+    if (hwnd_) MoveWindow(hwnd_, left, top, width, height, TRUE);
+}
+
+void TWinControl::SetVisible(bool visible) {
+    visible_ = visible;
+    if (hwnd_) ShowWindow(hwnd_, visible ? SW_SHOW : SW_HIDE);
+}
+
+void TWinControl::CreateHandle(DWORD style, DWORD exStyle, HWND parentOrOwner, const wchar_t* caption) {
+    RegisterWindowClass(&TWinControl::WindowProc);
+    if (visible_ && (style & WS_CHILD)) style |= WS_VISIBLE;
+    CreateWindowExW(exStyle, kWindowClass, caption, style, bounds_.left, bounds_.top, Width(), Height(),
+                    parentOrOwner, nullptr, Instance(), this);
+}
+
+void TWinControl::AttachHandle(HWND hwnd) {
+    hwnd_ = hwnd;
+    SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    systemProc_ = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TWinControl::WindowProc)));
+}
+
+void TWinControl::DestroyHandle() {
+    if (hwnd_) DestroyWindow(hwnd_);
+}
+
+LRESULT CALLBACK TWinControl::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_NCCREATE) {
+        auto* self = static_cast<TWinControl*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        self->hwnd_ = hwnd;
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    }
+    auto* self = reinterpret_cast<TWinControl*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (!self) return DefWindowProcW(hwnd, msg, wParam, lParam);
+    if (msg == WM_NCDESTROY) {
+        // The window's last message: the object lets go of it, a system window gets its own
+        // procedure back.
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+        self->hwnd_ = nullptr;
+        const WNDPROC system = std::exchange(self->systemProc_, nullptr);
+        if (!system) return DefWindowProcW(hwnd, msg, wParam, lParam);
+        SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(system));
+        return CallWindowProcW(system, hwnd, msg, wParam, lParam);
+    }
+    try {
+        return self->WndProc(msg, wParam, lParam);
+    } catch (...) {
+        // No failure may cross back into the system; the application says what happened.
+        if (Application) Application->HandleException();
+        return 0;
+    }
+}
+
+LRESULT TWinControl::DefaultHandler(UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (systemProc_) return CallWindowProcW(systemProc_, hwnd_, msg, wParam, lParam);
+    return DefWindowProcW(hwnd_, msg, wParam, lParam);
+}
+
+void TWinControl::PaintBackground(HDC dc, const RECT& client) { FillColor(dc, client, Color); }
+
+void TWinControl::PaintContent(HDC dc, const RECT& area) {
+    RECT client{};
+    GetClientRect(hwnd_, &client);
+    PaintBackground(dc, client);
+    for (TControl* c : controls_) {
+        RECT overlap{};
+        if (c->Visible() && IntersectRect(&overlap, &c->BoundsRect(), &area)) c->Paint(dc);
+    }
+}
+
+bool TWinControl::MouseMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+    TMouseButton button;
+    bool down;
+    switch (msg) {
+        case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK: button = mbLeft; down = true; break;
+        case WM_RBUTTONDOWN: case WM_RBUTTONDBLCLK: button = mbRight; down = true; break;
+        case WM_MBUTTONDOWN: case WM_MBUTTONDBLCLK: button = mbMiddle; down = true; break;
+        case WM_LBUTTONUP: button = mbLeft; down = false; break;
+        case WM_RBUTTONUP: button = mbRight; down = false; break;
+        case WM_MBUTTONUP: button = mbMiddle; down = false; break;
+        default: return false;
+    }
+    const POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    TControl* child = ControlAtPos(pt);
+    TControl* target = child ? child : this;
+    const int x = child ? pt.x - child->Left() : pt.x;
+    const int y = child ? pt.y - child->Top() : pt.y;
+    const auto shift = static_cast<TShiftState>(wParam);
+    if (down) {
+        pressed_ = button == mbLeft ? target : nullptr;
+        if (target->OnMouseDown) target->OnMouseDown(target, button, shift, x, y);
+    } else {
+        if (target->OnMouseUp) target->OnMouseUp(target, button, shift, x, y);
+        if (button == mbLeft && pressed_ == target && target->OnClick) {
+            pressed_ = nullptr;
+            target->OnClick(target);
+        }
+    }
+    return true;
+}
+
+bool TWinControl::SetCursorFor(POINT pt) {
+    TControl* child = ControlAtPos(pt);
+    if (!child || child->Cursor != crHandPoint) return false;
+    SetCursor(LoadCursorW(nullptr, IDC_HAND));
+    return true;
+}
+
+LRESULT TWinControl::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+        case WM_ERASEBKGND:
+            return 1;  // WM_PAINT fills the whole area; erasing first would flicker
+        case WM_PAINT: {
+            PaintDc paint(hwnd_);
+            const RECT& area = paint.area();
+            const int w = area.right - area.left, h = area.bottom - area.top;
+            if (w <= 0 || h <= 0) return 0;
+            // Draw off screen and copy once, so a cell never shows its ground before its glyph.
+            UniqueMemoryDc mem(CreateCompatibleDC(paint.dc()));
+            UniqueBitmap buffer(CreateCompatibleBitmap(paint.dc(), w, h));
+            SelectGuard sel(mem.get(), buffer.get());
+            SetViewportOrgEx(mem.get(), -area.left, -area.top, nullptr);
+            PaintContent(mem.get(), area);
+            SetViewportOrgEx(mem.get(), 0, 0, nullptr);
+            BitBlt(paint.dc(), area.left, area.top, w, h, mem.get(), 0, 0, SRCCOPY);
+            return 0;
+        }
+        case WM_PRINTCLIENT: {
+            RECT client{};
+            GetClientRect(hwnd_, &client);
+            PaintContent(reinterpret_cast<HDC>(wParam), client);
+            return 0;
+        }
+        case WM_SETCURSOR:
+            if (LOWORD(lParam) == HTCLIENT) {
+                POINT pt{};
+                GetCursorPos(&pt);
+                ScreenToClient(hwnd_, &pt);
+                if (SetCursorFor(pt)) return TRUE;
+            }
+            break;
+        default:
+            // A mouse button goes to the control under the pointer, then on to the default.
+            MouseMessage(msg, wParam, lParam);
+            break;
+    }
+    return DefaultHandler(msg, wParam, lParam);
+}
+
+void TPanel::CreateWindowIn(TWinControl* parent) {
+    parent_ = parent;
+    CreateHandle(WS_CHILD | WS_CLIPSIBLINGS, 0, parent->Handle(), L"");
+}
+
+void TPanel::PaintBackground(HDC dc, const RECT& client) {
+    TWinControl::PaintBackground(dc, client);
+    // The raised one-pixel bevel: light along the top and left, dark along the bottom and right.
+    FillColor(dc, {client.left, client.top, client.right - 1, client.top + 1}, clBtnHighlight);
+    FillColor(dc, {client.left, client.top, client.left + 1, client.bottom - 1}, clBtnHighlight);
+    FillColor(dc, {client.left, client.bottom - 1, client.right, client.bottom}, clBtnShadow);
+    FillColor(dc, {client.right - 1, client.top, client.right, client.bottom}, clBtnShadow);
+}
+
+}  // namespace winui

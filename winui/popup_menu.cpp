@@ -1,0 +1,62 @@
+// The pop-up menu: its items, the native menu built from the model, and opening it.
+#include "winui/popup_menu.h"
+
+#include "winui/platform.h"
+#include "winui/wine.h"
+
+namespace winui {
+
+const std::wstring& TMenuItem::Caption() const { return menu_->Model().item(index_).caption; }
+void TMenuItem::SetCaption(const std::wstring& caption) { menu_->Model().item(index_).caption = caption; }
+bool TMenuItem::Checked() const { return menu_->Model().item(index_).checked; }
+void TMenuItem::SetChecked(bool checked) { menu_->Model().setChecked(index_, checked); }
+bool TMenuItem::AutoCheck() const { return menu_->Model().item(index_).autoCheck; }
+bool TMenuItem::RadioItem() const { return menu_->Model().item(index_).radioItem; }
+int TMenuItem::GroupIndex() const { return menu_->Model().item(index_).groupIndex; }
+
+void TMenuItem::Click() {
+    menu_->Model().choose(index_);
+    if (OnClick) OnClick(this);
+}
+
+TMenuItem* TPopupMenu::Add(const kelvo::MenuItemState& state) {
+    std::vector<kelvo::MenuItemState> states;
+    for (std::size_t i = 0; i < model_.size(); ++i) states.push_back(model_.item(i));
+    states.push_back(state);
+    model_ = kelvo::MenuModel(std::move(states));
+    items_.push_back(std::make_unique<TMenuItem>(this, items_.size()));
+    items_.back()->Name = state.name;
+    return items_.back().get();
+}
+
+UniqueMenu TPopupMenu::BuildMenu() const {
+    UniqueMenu menu(CreatePopupMenu());
+    for (std::size_t i = 0; i < model_.size(); ++i) {
+        const kelvo::MenuItemState& s = model_.item(i);
+        MENUITEMINFOW mii{sizeof(mii)};
+        mii.fMask = MIIM_FTYPE | MIIM_ID | MIIM_STATE | MIIM_STRING;
+        mii.wID = static_cast<UINT>(i + 1);  // 0 means "nothing chosen"
+        if (s.caption == L"-") {
+            mii.fMask = MIIM_FTYPE | MIIM_ID;
+            mii.fType = MFT_SEPARATOR;
+        } else {
+            mii.fType = s.radioItem ? MFT_RADIOCHECK : MFT_STRING;
+            mii.fState = s.checked ? MFS_CHECKED : MFS_UNCHECKED;
+            mii.dwTypeData = const_cast<wchar_t*>(s.caption.c_str());
+        }
+        InsertMenuItemW(menu.get(), static_cast<UINT>(i), TRUE, &mii);
+    }
+    return menu;
+}
+
+void TPopupMenu::Popup(int x, int y) {
+    UniqueMenu menu = BuildMenu();
+    const UINT chosen = wine::TrackMenu(menu.get(), Owner, [&] {
+        return static_cast<UINT>(System().TrackPopup(
+            menu.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_LEFTALIGN | TPM_TOPALIGN, x, y, Owner, nullptr));
+    });
+    menu.reset();
+    if (chosen >= 1 && chosen <= items_.size()) items_[chosen - 1]->Click();
+}
+
+}  // namespace winui
