@@ -71,9 +71,10 @@ class Build:
 
 def copy_checkout(source, target):
     """The checkout's files as they are now, without what Git ignores (build folders, caches)."""
-    listed = subprocess.run(["git", "-C", str(source), "ls-files", "-z", "--cached", "--others", "--exclude-standard"],
-                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-    if listed.returncode == 0:
+    git = shutil.which("git")
+    listed = git and subprocess.run([git, "-C", str(source), "ls-files", "-z", "--cached", "--others",
+                                     "--exclude-standard"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    if listed and listed.returncode == 0:
         for name in listed.stdout.decode().split("\0"):
             if name and (source / name).is_file():
                 (target / name).parent.mkdir(parents=True, exist_ok=True)
