@@ -87,10 +87,6 @@ LRESULT CALLBACK SeeMenuMouse(int code, WPARAM wParam, LPARAM lParam) {
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
-void Highlight(const MouseWatch& w, int pos, UINT how) {
-    if (pos >= 0) HiliteMenuItem(w.owner, w.menu, static_cast<UINT>(pos), MF_BYPOSITION | how);
-}
-
 void CALLBACK CheckMouse(HWND, UINT, UINT_PTR, DWORD) {
     if (!watch || watch->menuHasMouse || watch->ended) return;
     if (PressedSinceLastLook()) {
@@ -105,8 +101,10 @@ void CALLBACK CheckMouse(HWND, UINT, UINT_PTR, DWORD) {
         if (watch->held) {
             const int pos = ItemUnderPointer(watch->menu);
             if (pos != watch->highlighted) {
-                Highlight(*watch, watch->highlighted, MF_UNHILITE);
-                Highlight(*watch, pos, MF_HILITE);
+                if (watch->highlighted >= 0) {
+                    HiliteMenuItem(watch->owner, watch->menu, static_cast<UINT>(watch->highlighted), MF_BYPOSITION | MF_UNHILITE);
+                }
+                if (pos >= 0) HiliteMenuItem(watch->owner, watch->menu, static_cast<UINT>(pos), MF_BYPOSITION | MF_HILITE);
                 watch->highlighted = pos;
             }
         }

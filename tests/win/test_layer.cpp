@@ -6,7 +6,7 @@
 
 #include "core/glyphs.h"
 #include "fixture.h"
-#include "winui/image_list.h"
+#include "winui/control.h"
 
 using namespace testing_clock;
 
