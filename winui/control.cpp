@@ -113,10 +113,10 @@ std::uint32_t& TBitmap::At(int x, int y) const {
 
 std::uint32_t TBitmap::Pixel(int x, int y) const {
     GdiFlush();
-    return SwapRedBlue(At(x, y));
+    return kelvo::swapRedBlue(At(x, y));
 }
 
-void TBitmap::SetPixel(int x, int y, std::uint32_t color) { At(x, y) = SwapRedBlue(color); }
+void TBitmap::SetPixel(int x, int y, std::uint32_t color) { At(x, y) = kelvo::swapRedBlue(color); }
 
 void TBitmap::Draw(HDC dc, int x, int y) const {
     if (!bits_) return;

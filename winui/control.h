@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/colour.h"
 #include "winui/handles.h"
 
 namespace winui {
@@ -122,11 +123,6 @@ private:
     TPaintBatch* outer_;
     static TPaintBatch* current_;
 };
-
-// DIB pixels are 0x00RRGGBB; the program speaks 0x00BBGGRR. The swap is its own inverse.
-constexpr std::uint32_t SwapRedBlue(std::uint32_t c) {
-    return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
-}
 
 // A 32-bit top-down DIB whose pixels the program can write directly.
 class TBitmap {
