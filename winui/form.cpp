@@ -314,6 +314,7 @@ LRESULT TForm::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
             ShowContextMenu(lParam);
             return 0;
         case WM_SYSCOMMAND: {
+            // The system's move and menu loops run in here; wine.h says what the two calls mend.
             const bool outerMoving = moving_;
             LRESULT result;
             {
