@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 
+#include "core/colour.h"
 #include "core/glyphs.h"
 
 namespace {
@@ -32,8 +33,7 @@ HBITMAP MakeGlyph(int index) {
     auto* px = static_cast<std::uint32_t*>(bits);
     const kelvo::GlyphPixels& pattern = kelvo::glyphPixels(index);
     for (std::size_t i = 0; i < pattern.size(); ++i) {
-        const std::uint32_t c = pattern[i] ? kelvo::kGlyphInk : kelvo::kGlyphGround;
-        px[i] = ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);  // DIBs hold 0x00RRGGBB
+        px[i] = kelvo::swapRedBlue(pattern[i] ? kelvo::kGlyphInk : kelvo::kGlyphGround);
     }
     return bmp;
 }

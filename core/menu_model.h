@@ -21,6 +21,7 @@ public:
     std::size_t size() const { return items_.size(); }
     const MenuItemState& item(std::size_t i) const { return items_[i]; }
     MenuItemState& item(std::size_t i) { return items_[i]; }
+    void add(MenuItemState item) { items_.push_back(std::move(item)); }
 
     // Sets a check mark; a radio item that becomes checked unchecks the other radio items of
     // its group. Unchecking touches nothing else.

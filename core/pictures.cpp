@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "core/bytes.h"
 #include "core/glyphs.h"
 
 namespace kelvo {
@@ -74,16 +75,6 @@ std::uint32_t hue(int h) {
         case 4: return rgb(f, 0, 255);
         default: return rgb(255, 0, 255 - f);
     }
-}
-
-void put16(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    out.push_back(static_cast<std::uint8_t>(v & 0xFFu));
-    out.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFFu));
-}
-
-void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    put16(out, v & 0xFFFFu);
-    put16(out, v >> 16);
 }
 
 void putBitmapInfoHeader(std::vector<std::uint8_t>& out, int width, int height, int bitCount,

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "core/bytes.h"
+
 namespace kelvo {
 namespace {
 
@@ -16,15 +18,6 @@ static_assert(kSecondBeepStart > kBeepSamples && kSecondBeepStart + kBeepSamples
 
 void putText(std::vector<std::uint8_t>& out, std::string_view text) {
     for (char c : text) out.push_back(static_cast<std::uint8_t>(c));
-}
-
-void put16(std::vector<std::uint8_t>& out, std::uint16_t v) {
-    out.push_back(static_cast<std::uint8_t>(v & 0xFFu));
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-
-void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>((v >> shift) & 0xFFu));
 }
 
 // A square wave starting high. The half period is worked out per sample rather than

@@ -28,46 +28,35 @@ void TApplication::Initialize() {
                                   nullptr, Instance(), this));
 }
 
-void TApplication::SetTitle(const std::wstring& title) {
-    title_ = title;
-    if (handle_) SetWindowTextW(handle_.get(), title_.c_str());
-}
-
-void TApplication::ShowOwner() {
-    if (handle_) ShowWindow(handle_.get(), SW_SHOWNOACTIVATE);
-}
-
 LRESULT CALLBACK TApplication::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_NCCREATE) {
         const auto* cs = reinterpret_cast<CREATESTRUCTW*>(lParam);
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
     }
     auto* self = reinterpret_cast<TApplication*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (msg == WM_NCDESTROY) SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-    if (!self || msg == WM_NCDESTROY) return DefWindowProcW(hwnd, msg, wParam, lParam);
-    return self->WndProc(hwnd, msg, wParam, lParam);
-}
-
-LRESULT TApplication::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     // A new taskbar comes with a new shell, which may bring the user's changed locale.
     static const UINT taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
+    if (!self) return DefWindowProcW(hwnd, msg, wParam, lParam);
     if (msg == taskbarCreated && msg != 0) {
         FormatSettings.LoadFromUserLocale();
         return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
     switch (msg) {
+        case WM_NCDESTROY:
+            SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+            break;
         case WM_SETTINGCHANGE:
             FormatSettings.LoadFromUserLocale();
             break;
         case WM_TIMECHANGE:
-            ResyncTimers();
+            self->ResyncTimers();
             break;
         case WM_POWERBROADCAST:
-            if (wParam == PBT_APMRESUMEAUTOMATIC || wParam == PBT_APMRESUMESUSPEND) ResyncTimers();
+            if (wParam == PBT_APMRESUMEAUTOMATIC || wParam == PBT_APMRESUMESUSPEND) self->ResyncTimers();
             return TRUE;
         case WM_CLOSE:
             // The application window closes by closing the main form (its taskbar menu).
-            if (MainForm) MainForm->Close();
+            if (self->MainForm) self->MainForm->Close();
             return 0;
         default:
             break;
@@ -77,11 +66,6 @@ LRESULT TApplication::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 
 void TApplication::ResyncTimers() {
     for (const auto& form : forms_) form->ResyncTimers();
-}
-
-void TApplication::Terminate() {
-    terminated_ = true;
-    PostQuitMessage(0);
 }
 
 void TApplication::Dispatch(MSG& msg) {
@@ -124,7 +108,6 @@ void TApplication::DestroyForms() {
             HandleException();
         }
         if (MainForm == form.get()) MainForm = nullptr;
-        form.reset();
     }
 }
 

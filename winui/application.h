@@ -23,8 +23,10 @@ public:
     TApplication& operator=(const TApplication&) = delete;
 
     void Initialize();
-    const std::wstring& Title() const { return title_; }
-    void SetTitle(const std::wstring& title);
+    void SetTitle(const std::wstring& title) {
+        title_ = title;
+        if (handle_) SetWindowTextW(handle_.get(), title_.c_str());
+    }
     // The application's own top-level window, which owns every form.
     HWND Handle() const { return handle_.get(); }
     TForm* MainForm = nullptr;
@@ -43,7 +45,10 @@ public:
 
     // Shows the main form and dispatches messages until Terminate; then destroys the forms.
     void Run();
-    void Terminate();
+    void Terminate() {
+        terminated_ = true;
+        PostQuitMessage(0);
+    }
     bool Terminated() const { return terminated_; }
     // Handles the messages waiting now; for tests and long operations.
     void ProcessMessages();
@@ -52,11 +57,12 @@ public:
     // The application-wide handler for a failure no guarded step caught: says what went wrong.
     void HandleException();
     // Hides or shows the application window, which carries a taskbar button while visible.
-    void ShowOwner();
+    void ShowOwner() {
+        if (handle_) ShowWindow(handle_.get(), SW_SHOWNOACTIVATE);
+    }
 
 private:
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-    LRESULT WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
     void ResyncTimers();
     void Dispatch(MSG& msg);  // dialog keys first, for forms with buttons
     std::wstring title_;

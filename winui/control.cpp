@@ -1,11 +1,10 @@
-// The base control: colours, fonts, how a windowless control is marked and painted, the pictures.
+// The base control and the windowless ones: colours, fonts, marking and painting, pictures, labels.
 #include "winui/control.h"
 
 #include <algorithm>
 #include <optional>
-#include <vector>
 
-#include "winui/panel.h"
+#include "winui/wincontrol.h"
 
 namespace winui {
 
@@ -78,18 +77,6 @@ void TControl::Refresh() {
 
 TPaintBatch* TPaintBatch::current_ = nullptr;
 
-TPaintBatch::TPaintBatch() : outer_(current_) { current_ = this; }
-
-TPaintBatch::~TPaintBatch() { current_ = outer_; }
-
-HDC TPaintBatch::DcFor(HWND hwnd) {
-    if (!current_) return nullptr;
-    for (const auto& dc : current_->dcs_) {
-        if (dc->window() == hwnd) return dc->get();
-    }
-    current_->dcs_.push_back(std::make_unique<WindowDc>(hwnd));
-    return current_->dcs_.back()->get();
-}
 
 namespace {
 
@@ -126,10 +113,10 @@ std::uint32_t& TBitmap::At(int x, int y) const {
 
 std::uint32_t TBitmap::Pixel(int x, int y) const {
     GdiFlush();
-    return SwapRedBlue(At(x, y));
+    return kelvo::swapRedBlue(At(x, y));
 }
 
-void TBitmap::SetPixel(int x, int y, std::uint32_t color) { At(x, y) = SwapRedBlue(color); }
+void TBitmap::SetPixel(int x, int y, std::uint32_t color) { At(x, y) = kelvo::swapRedBlue(color); }
 
 void TBitmap::Draw(HDC dc, int x, int y) const {
     if (!bits_) return;
@@ -153,11 +140,6 @@ bool TBitmap::LoadFromResource(const wchar_t* name) {
     SelectGuard d(dst.get(), handle_.get());
     BitBlt(dst.get(), 0, 0, width_, height_, src.get(), 0, 0, SRCCOPY);
     return true;
-}
-
-TBitmap* TPicture::Bitmap() {
-    if (!bitmap_) bitmap_ = std::make_unique<TBitmap>();
-    return bitmap_.get();
 }
 
 bool TImage::PaintsBeyondBounds() {
@@ -188,6 +170,45 @@ void TImage::Paint(HDC dc) {
     } else {
         StretchBlt(dc, Left(), Top(), w, h, src, 0, 0, bmp->Width(), bmp->Height(), SRCCOPY);
     }
+}
+
+void TLabel::SetCaption(const std::wstring& caption) {
+    if (caption_ == caption) return;
+    caption_ = caption;
+    AdjustBounds();
+    Invalidate();
+}
+
+void TLabel::FontChanged() {
+    font_ = CreateFontFor(Font);
+    AdjustBounds();
+    Invalidate();
+}
+
+void TLabel::AdjustBounds() {
+    if (!AutoSize) return;
+    if (!font_) font_ = CreateFontFor(Font);
+    UniqueMemoryDc dc(CreateCompatibleDC(nullptr));
+    SelectGuard sel(dc.get(), font_.get());
+    RECT r{0, 0, 0, 0};
+    DrawTextW(dc.get(), caption_.c_str(), static_cast<int>(caption_.size()), &r,
+              DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    // A right-aligned label grows to the left, so its right edge stays where it was designed.
+    const int left = Alignment == taRightJustify ? bounds_.right - r.right : bounds_.left;
+    TControl::SetBounds(left, bounds_.top, r.right, r.bottom);
+}
+
+void TLabel::Paint(HDC dc) {
+    if (!font_) font_ = CreateFontFor(Font);
+    SelectGuard sel(dc, font_.get());
+    RECT r = bounds_;
+    if (!Transparent) FillColor(dc, r, Color);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, ColorToRGB(Font.Color));
+    UINT format = DT_SINGLELINE | DT_NOPREFIX | DT_TOP;
+    if (Alignment == taCenter) format |= DT_CENTER;
+    else if (Alignment == taRightJustify) format |= DT_RIGHT;
+    DrawTextW(dc, caption_.c_str(), static_cast<int>(caption_.size()), &r, format);
 }
 
 }  // namespace winui

@@ -1,5 +1,5 @@
-// The base of every control: colours, fonts, events, the windowless control its parent paints,
-// and the pictures: the bitmap the program writes, the picture holding one, the image control.
+// The base of every control and the windowless ones its parent paints: colours, fonts, events,
+// the paint batch, the bitmap the program writes, the picture holding one, image, image list, label.
 #pragma once
 #include <windows.h>
 
@@ -7,8 +7,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "core/colour.h"
 #include "winui/handles.h"
 
 namespace winui {
@@ -103,23 +105,24 @@ protected:
 // refreshes sixteen cells, and under Wine each GetDC costs more than the copy it serves.
 class TPaintBatch {
 public:
-    TPaintBatch();
-    ~TPaintBatch();
+    TPaintBatch() : outer_(current_) { current_ = this; }
+    ~TPaintBatch() { current_ = outer_; }
     TPaintBatch(const TPaintBatch&) = delete;
     TPaintBatch& operator=(const TPaintBatch&) = delete;
     // The live batch's DC for the window, or nullptr when no batch lives.
-    static HDC DcFor(HWND hwnd);
+    static HDC DcFor(HWND hwnd) {
+        if (!current_) return nullptr;
+        for (const auto& dc : current_->dcs_) {
+            if (dc->window() == hwnd) return dc->get();
+        }
+        return current_->dcs_.emplace_back(std::make_unique<WindowDc>(hwnd))->get();
+    }
 
 private:
     std::vector<std::unique_ptr<WindowDc>> dcs_;
     TPaintBatch* outer_;
     static TPaintBatch* current_;
 };
-
-// DIB pixels are 0x00RRGGBB; the program speaks 0x00BBGGRR. The swap is its own inverse.
-constexpr std::uint32_t SwapRedBlue(std::uint32_t c) {
-    return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
-}
 
 // A 32-bit top-down DIB whose pixels the program can write directly.
 class TBitmap {
@@ -147,7 +150,10 @@ private:
 class TPicture {
 public:
     // The picture as a bitmap; on first use the picture makes itself an empty one.
-    TBitmap* Bitmap();
+    TBitmap* Bitmap() {
+        if (!bitmap_) bitmap_ = std::make_unique<TBitmap>();
+        return bitmap_.get();
+    }
     bool HasGraphic() const { return bitmap_ && !bitmap_->Empty(); }
 
 private:
@@ -165,6 +171,50 @@ public:
 
 private:
     TPicture picture_;
+};
+
+// Equal-sized images, each copied into a bitmap pixel for pixel.
+class TImageList : public TComponent {
+public:
+    int Width = 16;
+    int Height = 16;
+    using Image = std::vector<std::uint32_t>;  // Width * Height colours, row-major from the top
+    void Add(Image image) { images_.push_back(std::move(image)); }
+    int Count() const { return static_cast<int>(images_.size()); }
+    // Sizes `bitmap` to the image size and copies image `index` into it; false, with the
+    // bitmap untouched, for an index that names no image.
+    bool GetBitmap(int index, TBitmap* bitmap) const {
+        if (index < 0 || index >= Count() || !bitmap) return false;
+        bitmap->SetSize(Width, Height);
+        if (bitmap->Empty()) return false;
+        const Image& image = images_[static_cast<std::size_t>(index)];
+        for (int y = 0; y < Height; ++y) {
+            for (int x = 0; x < Width; ++x) bitmap->SetPixel(x, y, image[static_cast<std::size_t>(y * Width + x)]);
+        }
+        return true;
+    }
+
+private:
+    std::vector<Image> images_;
+};
+
+class TLabel : public TControl {
+public:
+    const std::wstring& Caption() const { return caption_; }
+    void SetCaption(const std::wstring& caption);
+    TFont Font;
+    TColor Color = clBtnFace;
+    TAlignment Alignment = taLeftJustify;
+    bool Transparent = false;
+    bool AutoSize = true;
+    // Applies Font after it changed and sizes the label to its text when AutoSize is on.
+    void FontChanged();
+    void Paint(HDC dc) override;
+
+private:
+    void AdjustBounds();
+    std::wstring caption_;
+    UniqueFont font_;
 };
 
 }  // namespace winui

@@ -4,7 +4,6 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
-#include <exception>
 #include <utility>
 
 #include "winui/application.h"
@@ -151,12 +150,6 @@ TComponent* TForm::AddComponent(const ComponentProps& p) {
     return components_.back().get();
 }
 
-void TForm::BindMessage(UINT number, TMessageEvent handler) { messages_.emplace_back(number, std::move(handler)); }
-
-void TForm::ResyncTimers() {
-    for (TTimer* timer : timers_) timer->Resync();
-}
-
 TComponent* TForm::FindComponent(std::wstring_view name) const {
     for (const auto& c : components_) {
         if (c->Name == name) return c.get();
@@ -203,13 +196,8 @@ void TForm::CreateHints() {
                                          hwnd_, nullptr, Instance(), nullptr);
     UINT id = 1;
     for (TControl* c : hinted) {
-        TTTOOLINFOW ti{};
-        ti.cbSize = sizeof(ti);
-        ti.uFlags = TTF_SUBCLASS;
-        ti.hwnd = hwnd_;
-        ti.uId = id++;
-        ti.rect = c->BoundsRect();
-        ti.lpszText = const_cast<wchar_t*>(c->Hint.c_str());
+        TTTOOLINFOW ti{sizeof(ti), TTF_SUBCLASS, hwnd_, id++, c->BoundsRect(), nullptr,
+                       const_cast<wchar_t*>(c->Hint.c_str()), 0, nullptr};
         SendMessageW(tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
     }
 }
@@ -222,11 +210,6 @@ void TForm::LayoutAlignedPanels() {
             panel->SetBounds(0, 0, client.right, client.bottom);
         }
     }
-}
-
-void TForm::SetCaption(const std::wstring& caption) {
-    caption_ = caption;
-    SetWindowTextW(hwnd_, caption_.c_str());
 }
 
 void TForm::SetBorderStyle(TBorderStyle style) {
@@ -269,12 +252,6 @@ void TForm::CenterOnWorkArea() {
     const int left = work.left + ((work.right - work.left) - Width()) / 2;
     const int top = work.top + ((work.bottom - work.top) - Height()) / 2;
     SetBounds(left, top, Width(), Height());
-}
-
-void TForm::Show() {
-    SetVisible(true);
-    SetForegroundWindow(hwnd_);
-    BringWindowToTop(hwnd_);
 }
 
 void TForm::SetVisible(bool visible) {
@@ -337,6 +314,7 @@ LRESULT TForm::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
             ShowContextMenu(lParam);
             return 0;
         case WM_SYSCOMMAND: {
+            // The system's move and menu loops run in here; wine.h says what the two calls mend.
             const bool outerMoving = moving_;
             LRESULT result;
             {

@@ -11,12 +11,9 @@
 #include <variant>
 #include <vector>
 
-#include "winui/button.h"
-#include "winui/image_list.h"
-#include "winui/label.h"
-#include "winui/panel.h"
 #include "winui/popup_menu.h"
 #include "winui/timer.h"
+#include "winui/wincontrol.h"
 #include "winui/wine.h"
 
 namespace winui {
@@ -51,10 +48,7 @@ struct ComponentProps {
     const wchar_t* caption = L"";
     TFont font{};
     TAlignment alignment = taLeftJustify;
-    bool transparent = false;
-    bool autoSize = false;
-    bool stretch = false;
-    bool visible = true;
+    bool transparent = false, autoSize = false, stretch = false, visible = true;
     const wchar_t* picture = nullptr;  // BITMAP resource shown by an image
     const wchar_t* hint = L"";
     bool showHint = false;
@@ -62,8 +56,7 @@ struct ComponentProps {
     bool autoCheck = false, checked = false, radioItem = false;  // menu items
     int groupIndex = 0;
     unsigned interval = 1000;  // timer
-    bool enabled = true;
-    bool phaseToSecond = false;
+    bool enabled = true, phaseToSecond = false;
     std::vector<TImageList::Image> (*images)() = nullptr;  // image list contents
 };
 
@@ -90,7 +83,6 @@ struct FormProps {
     bool systemMenu = true;  // the only border icon we use: close button and window menu
     TFormStyle formStyle = fsNormal;
     TPosition position = poDesigned;
-    TFont font{};
     const wchar_t* icon = nullptr;  // ICON resource
     const wchar_t* hint = L"";
     const wchar_t* popupMenu = nullptr;
@@ -121,11 +113,13 @@ struct FormDescription {
 
 class TForm : public TWinControl {
 public:
-    TForm() = default;
     ~TForm() override;
 
     const std::wstring& Caption() const { return caption_; }
-    void SetCaption(const std::wstring& caption);
+    void SetCaption(const std::wstring& caption) {
+        caption_ = caption;
+        SetWindowTextW(hwnd_, caption_.c_str());
+    }
     TBorderStyle BorderStyle() const { return borderStyle_; }
     void SetBorderStyle(TBorderStyle style);
     TFormStyle FormStyle() const { return formStyle_; }
@@ -146,8 +140,11 @@ public:
     // Close asks OnCloseQuery, then runs OnClose; the main form's close ends the application,
     // any other form is hidden.
     void Close();
-    void Show();
-    void Hide() { SetVisible(false); }
+    void Show() {
+        SetVisible(true);
+        SetForegroundWindow(hwnd_);
+        BringWindowToTop(hwnd_);
+    }
     void SetVisible(bool visible) override;
 
     TNotifyEvent OnCreate, OnShow, OnDestroy;
@@ -160,9 +157,11 @@ public:
     // Used while a description is realised and by the application object.
     void Load(const FormProps& props);
     TComponent* AddComponent(const ComponentProps& props);
-    void BindMessage(UINT number, TMessageEvent handler);
+    void BindMessage(UINT number, TMessageEvent handler) { messages_.emplace_back(number, std::move(handler)); }
     // Arms each of the form's timers again from now.
-    void ResyncTimers();
+    void ResyncTimers() {
+        for (TTimer* timer : timers_) timer->Resync();
+    }
     void Loaded();  // after the components: hints and layout
     void DoCreate() {
         if (OnCreate) OnCreate(this);

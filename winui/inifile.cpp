@@ -5,8 +5,6 @@
 
 #include <vector>
 
-#include "core/ini_values.h"
-
 namespace winui {
 
 namespace {
@@ -27,26 +25,10 @@ std::wstring TIniFile::ReadString(const wchar_t* section, const wchar_t* key, co
     return value == kMissing ? fallback : value;
 }
 
-int TIniFile::ReadInteger(const wchar_t* section, const wchar_t* key, int fallback) const {
-    return kelvo::parseIniInteger(ReadString(section, key, L""), fallback);
-}
-
-bool TIniFile::ReadBool(const wchar_t* section, const wchar_t* key, bool fallback) const {
-    return kelvo::parseIniBool(ReadString(section, key, L""), fallback);
-}
-
 void TIniFile::WriteString(const wchar_t* section, const wchar_t* key, const std::wstring& value) {
     if (!WritePrivateProfileStringW(section, key, value.c_str(), fileName_.c_str())) {
         throw EIniFileError();
     }
-}
-
-void TIniFile::WriteInteger(const wchar_t* section, const wchar_t* key, int value) {
-    WriteString(section, key, kelvo::iniIntegerText(value));
-}
-
-void TIniFile::WriteBool(const wchar_t* section, const wchar_t* key, bool value) {
-    WriteString(section, key, std::wstring(kelvo::iniBoolText(value)));
 }
 
 std::wstring ExecutableDirectory() {

@@ -4,6 +4,8 @@
 #include <exception>
 #include <string>
 
+#include "core/ini_values.h"
+
 namespace winui {
 
 class EIniFileError : public std::exception {
@@ -18,12 +20,20 @@ public:
     TIniFile(const TIniFile&) = delete;
     TIniFile& operator=(const TIniFile&) = delete;
 
-    int ReadInteger(const wchar_t* section, const wchar_t* key, int fallback) const;
-    bool ReadBool(const wchar_t* section, const wchar_t* key, bool fallback) const;
     std::wstring ReadString(const wchar_t* section, const wchar_t* key, const std::wstring& fallback) const;
-    void WriteInteger(const wchar_t* section, const wchar_t* key, int value);
-    void WriteBool(const wchar_t* section, const wchar_t* key, bool value);
+    int ReadInteger(const wchar_t* section, const wchar_t* key, int fallback) const {
+        return kelvo::parseIniInteger(ReadString(section, key, L""), fallback);
+    }
+    bool ReadBool(const wchar_t* section, const wchar_t* key, bool fallback) const {
+        return kelvo::parseIniBool(ReadString(section, key, L""), fallback);
+    }
     void WriteString(const wchar_t* section, const wchar_t* key, const std::wstring& value);
+    void WriteInteger(const wchar_t* section, const wchar_t* key, int value) {
+        WriteString(section, key, kelvo::iniIntegerText(value));
+    }
+    void WriteBool(const wchar_t* section, const wchar_t* key, bool value) {
+        WriteString(section, key, std::wstring(kelvo::iniBoolText(value)));
+    }
 
 private:
     std::wstring fileName_;

@@ -20,10 +20,7 @@ void TMenuItem::Click() {
 }
 
 TMenuItem* TPopupMenu::Add(const kelvo::MenuItemState& state) {
-    std::vector<kelvo::MenuItemState> states;
-    for (std::size_t i = 0; i < model_.size(); ++i) states.push_back(model_.item(i));
-    states.push_back(state);
-    model_ = kelvo::MenuModel(std::move(states));
+    model_.add(state);
     items_.push_back(std::make_unique<TMenuItem>(this, items_.size()));
     items_.back()->Name = state.name;
     return items_.back().get();

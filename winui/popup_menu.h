@@ -41,7 +41,6 @@ public:
     std::size_t Count() const { return items_.size(); }
     TMenuItem* Items(std::size_t index) const { return items_[index].get(); }
     kelvo::MenuModel& Model() { return model_; }
-    const kelvo::MenuModel& Model() const { return model_; }
 
     // The window that owns the menu while it is open and receives its messages.
     HWND Owner = nullptr;

@@ -134,7 +134,7 @@ LRESULT CALLBACK SeeMenuMouse(int code, WPARAM wParam, LPARAM lParam) {
 }
 
 void Highlight(const MouseWatch& w, int pos, UINT how) {
-    if (pos >= 0) HiliteMenuItem(w.owner, w.menu, static_cast<UINT>(pos), MF_BYPOSITION | how);
+    HiliteMenuItem(w.owner, w.menu, static_cast<UINT>(pos), MF_BYPOSITION | how);
 }
 
 void CALLBACK CheckMouse(HWND, UINT, UINT_PTR, DWORD) {
@@ -147,21 +147,18 @@ void CALLBACK CheckMouse(HWND, UINT, UINT_PTR, DWORD) {
     }
     if (PressedSinceLastLook()) {
         watch->ended = true;  // a click elsewhere: the menu closes
-    } else if (watch->held && GetAsyncKeyState(watch->held) >= 0) {
+    } else if (GetAsyncKeyState(watch->held) >= 0) {
         watch->held = 0;
         const int pos = ItemUnderPointer(watch->menu);
         if (pos >= 0) watch->chosen = GetMenuItemID(watch->menu, pos);
         watch->ended = true;
         watch->reopen = pos < 0;
     } else {
-        if (watch->held) {
-            const int pos = ItemUnderPointer(watch->menu);
-            if (pos != watch->highlighted) {
-                Highlight(*watch, watch->highlighted, MF_UNHILITE);
-                Highlight(*watch, pos, MF_HILITE);
-                watch->highlighted = pos;
-            }
-        }
+        const int pos = ItemUnderPointer(watch->menu);
+        if (pos == watch->highlighted) return;
+        if (watch->highlighted >= 0) Highlight(*watch, watch->highlighted, MF_UNHILITE);
+        if (pos >= 0) Highlight(*watch, pos, MF_HILITE);
+        watch->highlighted = pos;
         return;
     }
     EndMenu();
@@ -170,10 +167,10 @@ void CALLBACK CheckMouse(HWND, UINT, UINT_PTR, DWORD) {
 }  // namespace
 
 UINT TrackMenu(HMENU menu, HWND owner, const std::function<UINT()>& track) {
+    if (!Running()) return track();
     MouseWatch mouse;
     mouse.menu = menu;
     mouse.owner = owner;
-    if (!Running()) return track();
     mouse.opened = GetTickCount();
     mouse.held = HeldButton();
     PressedSinceLastLook();

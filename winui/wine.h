@@ -1,7 +1,5 @@
-// Where Wine behaves unlike Windows: each workaround in this one place, with what Wine does and
-// what Windows does. One whose Windows behaviour is documented to differ runs only under Wine, so
-// the documented Windows path stands alone there; the others are harmless on Windows and run on
-// both. Dropping one once Wine is fixed: replace its call by the line its comment names.
+// Where Wine behaves unlike Windows: each workaround, with what Wine does and what Windows does.
+// Where Windows is documented to differ it runs under Wine only; the others are harmless there.
 #pragma once
 #include <windows.h>
 

@@ -2,39 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
-#include <vector>
+
+#include "tests/expected_captions.h"
 
 namespace kelvo {
 namespace {
 
-struct Expected {
-    std::wstring component, german, english;
-};
-
-const std::vector<Expected>& expectedCaptions() {
-    static const std::vector<Expected> captions = {
-        {L"Beenden1", L"&Beenden", L"E&xit"},
-        {L"Label1", L"Uhr wird gestartet...", L"Starting clock..."},
-        {L"SpracheDeutsch1", L"Deutsch", L"German"},
-        {L"SpracheEnglisch1", L"English", L"English"},
-        {L"tbeephalfhour", L"Signal zur &halben Stunde", L"Beep each 30 &minutes"},
-        {L"tbeephour", L"Signal zur &vollen Stunde", L"Beep each &hour"},
-        {L"Titelleisteanzeigen", L"&Titelleiste anzeigen", L"Show &titlebar"},
-        {L"tshowdate", L"&Datum anzeigen", L"Show &date"},
-        {L"TVordergrund", L"Im &Vordergrund", L"Stay on &top"},
-        {L"UeberKelvoClock1", L"&\u00DCber Kelvo Clock...", L"&About Kelvo Clock..."},
-    };
-    return captions;
-}
-
 TEST(Captions, BothSetsInAssignmentOrderWithExactTexts) {
     const CaptionSet& german = germanCaptions();
     const CaptionSet& english = englishCaptions();
-    const auto& expected = expectedCaptions();
-    ASSERT_EQ(german.size(), expected.size());
-    ASSERT_EQ(english.size(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i) {
+    const auto& expected = kelvo_tests::kExpectedCaptions;
+    ASSERT_EQ(german.size(), std::size(expected));
+    ASSERT_EQ(english.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
         SCOPED_TRACE(testing::Message() << "entry " << i << " " << expected[i].component);
         EXPECT_EQ(std::wstring(german[i].component), expected[i].component);
         EXPECT_EQ(std::wstring(german[i].text), expected[i].german);

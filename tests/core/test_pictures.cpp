@@ -11,15 +11,11 @@
 #include <string>
 #include <utility>
 
+#include "core/bytes.h"
+
 namespace kelvo {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-std::uint32_t u16At(const Bytes& b, std::size_t at) {
-    return static_cast<std::uint32_t>(b.at(at) | (b.at(at + 1) << 8));
-}
-std::uint32_t u32At(const Bytes& b, std::size_t at) { return u16At(b, at) | (u16At(b, at + 2) << 16); }
 
 // Blue, green, red bytes as stored in a palette entry or a 24-bit pixel.
 std::uint32_t bgrAt(const Bytes& b, std::size_t at) {

@@ -8,15 +8,11 @@
 #include <string>
 #include <string_view>
 
+#include "core/bytes.h"
+
 namespace kelvo {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-std::uint32_t u16At(const Bytes& b, std::size_t at) {
-    return static_cast<std::uint32_t>(b.at(at) | (b.at(at + 1) << 8));
-}
-std::uint32_t u32At(const Bytes& b, std::size_t at) { return u16At(b, at) | (u16At(b, at + 2) << 16); }
 std::string textAt(const Bytes& b, std::size_t at, std::size_t n) {
     return std::string(b.begin() + static_cast<std::ptrdiff_t>(at), b.begin() + static_cast<std::ptrdiff_t>(at + n));
 }

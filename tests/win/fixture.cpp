@@ -5,6 +5,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/colour.h"
+#include "core/glyphs.h"
+
 namespace testing_clock {
 
 namespace {
@@ -144,13 +147,30 @@ ClientShot ShootClient(HWND hwnd) {
     GdiFlush();
     const auto* px = static_cast<const std::uint32_t*>(bits);
     for (int i = 0; i < shot.width * shot.height; ++i) {
-        const std::uint32_t c = px[i];  // 0x00RRGGBB in a DIB
-        shot.pixels.push_back(((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF));
+        shot.pixels.push_back(kelvo::swapRedBlue(px[i]));
     }
     SelectObject(dc, old);
     DeleteObject(bmp);
     DeleteDC(dc);
     return shot;
+}
+
+std::uint32_t GlyphColour(int index, int x, int y) {
+    return kelvo::glyphPixels(index)[static_cast<std::size_t>(y * kelvo::kGlyphSize + x)] ? kelvo::kGlyphInk
+                                                                                        : kelvo::kGlyphGround;
+}
+
+int GlyphOf(const TBitmap& bitmap) {
+    if (bitmap.Width() != kelvo::kGlyphSize || bitmap.Height() != kelvo::kGlyphSize) return -1;
+    for (int g = 0; g < kelvo::kGlyphCount; ++g) {
+        bool same = true;
+        for (int p = 0; same && p < kelvo::kGlyphSize * kelvo::kGlyphSize; ++p) {
+            same = bitmap.Pixel(p % kelvo::kGlyphSize, p / kelvo::kGlyphSize) ==
+                   GlyphColour(g, p % kelvo::kGlyphSize, p / kelvo::kGlyphSize);
+        }
+        if (same) return g;
+    }
+    return -1;
 }
 
 PopupRecord& Popups() {

@@ -92,6 +92,11 @@ struct ClientShot {
 };
 ClientShot ShootClient(HWND hwnd);
 
+// The colour of glyph `index` at (x, y) of its 16 x 16 cell: ink or ground.
+std::uint32_t GlyphColour(int index, int x, int y);
+// The glyph a bitmap shows, pixel for pixel, or -1 for a picture that is no glyph.
+int GlyphOf(const TBitmap& bitmap);
+
 // What the pop-up menu was asked to show, recorded in place of its modal loop.
 struct PopupItem {
     std::wstring text;

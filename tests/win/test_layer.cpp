@@ -6,7 +6,7 @@
 
 #include "core/glyphs.h"
 #include "fixture.h"
-#include "winui/image_list.h"
+#include "winui/control.h"
 
 using namespace testing_clock;
 
@@ -25,11 +25,9 @@ std::vector<std::uint32_t> PixelsOf(const winui::TBitmap& bmp) {
     if (bmp.Width() != kelvo::kGlyphSize || bmp.Height() != kelvo::kGlyphSize) {
         return ::testing::AssertionFailure() << "size " << bmp.Width() << "x" << bmp.Height();
     }
-    const kelvo::GlyphPixels& ink = kelvo::glyphPixels(index);
     for (int y = 0; y < kelvo::kGlyphSize; ++y) {
         for (int x = 0; x < kelvo::kGlyphSize; ++x) {
-            const std::uint32_t want = ink[static_cast<std::size_t>(y * kelvo::kGlyphSize + x)] ? kelvo::kGlyphInk
-                                                                                               : kelvo::kGlyphGround;
+            const std::uint32_t want = GlyphColour(index, x, y);
             if (bmp.Pixel(x, y) != want) {
                 return ::testing::AssertionFailure() << "pixel (" << x << "," << y << ") is " << std::hex
                                                      << bmp.Pixel(x, y) << ", glyph " << index << " has " << want;

@@ -27,10 +27,9 @@ int GlyphFor(char c) {
 
 // True when the 16 x 16 block at (left, top) of the shot is glyph `index`, pixel for pixel.
 ::testing::AssertionResult ShowsGlyph(const ClientShot& shot, int left, int top, int index) {
-    const kelvo::GlyphPixels& ink = kelvo::glyphPixels(index);
     for (int y = 0; y < kelvo::kGlyphSize; ++y) {
         for (int x = 0; x < kelvo::kGlyphSize; ++x) {
-            const std::uint32_t want = ink[static_cast<std::size_t>(y * 16 + x)] ? kelvo::kGlyphInk : kelvo::kGlyphGround;
+            const std::uint32_t want = GlyphColour(index, x, y);
             const std::uint32_t got = shot.At(left + x, top + y);
             if (got != want) {
                 return ::testing::AssertionFailure() << "glyph " << index << " at (" << left << "," << top

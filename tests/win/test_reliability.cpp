@@ -24,20 +24,7 @@ namespace {
 // The glyph a cell shows, or -1 for none or a picture that is no glyph.
 int ShownGlyph(TImage* cell) {
     if (!cell->Picture()->HasGraphic()) return -1;
-    TBitmap* bitmap = cell->Picture()->Bitmap();
-    if (bitmap->Width() != kelvo::kGlyphSize || bitmap->Height() != kelvo::kGlyphSize) return -1;
-    for (int g = 0; g < kelvo::kGlyphCount; ++g) {
-        const kelvo::GlyphPixels& pixels = kelvo::glyphPixels(g);
-        bool same = true;
-        for (int y = 0; y < kelvo::kGlyphSize && same; ++y) {
-            for (int x = 0; x < kelvo::kGlyphSize && same; ++x) {
-                same = bitmap->Pixel(x, y) ==
-                       (pixels[static_cast<std::size_t>(y * kelvo::kGlyphSize + x)] ? kelvo::kGlyphInk : kelvo::kGlyphGround);
-            }
-        }
-        if (same) return g;
-    }
-    return -1;
+    return GlyphOf(*cell->Picture()->Bitmap());
 }
 
 // Both rows as the user reads them, left to right: "HH:MM:SS DD.MM.YY".

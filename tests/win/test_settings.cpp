@@ -9,6 +9,7 @@
 
 #include "core/glyphs.h"
 #include "fixture.h"
+#include "tests/expected_captions.h"
 
 using namespace testing_clock;
 
@@ -324,24 +325,6 @@ TEST_F(SettingsTest, EverySavePointWritesAllTenKeysAndAReleaseOverTheFaceWritesN
 
 namespace {
 
-struct CaptionRow {
-    const wchar_t* component;
-    const wchar_t* german;
-    const wchar_t* english;
-};
-const CaptionRow kCaptions[] = {
-    {L"Beenden1", L"&Beenden", L"E&xit"},
-    {L"Label1", L"Uhr wird gestartet...", L"Starting clock..."},
-    {L"SpracheDeutsch1", L"Deutsch", L"German"},
-    {L"SpracheEnglisch1", L"English", L"English"},
-    {L"tbeephalfhour", L"Signal zur &halben Stunde", L"Beep each 30 &minutes"},
-    {L"tbeephour", L"Signal zur &vollen Stunde", L"Beep each &hour"},
-    {L"Titelleisteanzeigen", L"&Titelleiste anzeigen", L"Show &titlebar"},
-    {L"tshowdate", L"&Datum anzeigen", L"Show &date"},
-    {L"TVordergrund", L"Im &Vordergrund", L"Stay on &top"},
-    {L"UeberKelvoClock1", L"&\u00DCber Kelvo Clock...", L"&About Kelvo Clock..."},
-};
-
 std::wstring CaptionOf(const std::wstring& component) {
     TComponent* c = Form1->FindComponent(component);
     if (auto* label = dynamic_cast<TLabel*>(c)) return label->Caption();
@@ -351,7 +334,7 @@ std::wstring CaptionOf(const std::wstring& component) {
 
 // All ten captions, and the menu as the pop-up shows it, in one set.
 ::testing::AssertionResult ShowsSet(bool english) {
-    for (const CaptionRow& row : kCaptions) {
+    for (const kelvo_tests::ExpectedCaption& row : kelvo_tests::kExpectedCaptions) {
         const std::wstring want = english ? row.english : row.german;
         if (CaptionOf(row.component) != want) {
             return ::testing::AssertionFailure() << std::string(row.component, row.component + std::wcslen(row.component))
@@ -374,17 +357,8 @@ std::wstring CaptionOf(const std::wstring& component) {
 std::string DateRow() {
     std::string row;
     for (int number : {9, 10, 15, 11, 12, 16, 13, 14}) {
-        TBitmap* bmp = Form1->Cell(number)->Picture()->Bitmap();
-        char shown = '?';
-        for (int glyph = 0; glyph < kelvo::kGlyphCount && shown == '?'; ++glyph) {
-            const kelvo::GlyphPixels& ink = kelvo::glyphPixels(glyph);
-            bool same = bmp->Width() == kelvo::kGlyphSize && bmp->Height() == kelvo::kGlyphSize;
-            for (int p = 0; same && p < kelvo::kGlyphSize * kelvo::kGlyphSize; ++p) {
-                same = bmp->Pixel(p % 16, p / 16) == (ink[static_cast<std::size_t>(p)] ? kelvo::kGlyphInk : kelvo::kGlyphGround);
-            }
-            if (same) shown = "0123456789:./"[glyph];
-        }
-        row += shown;
+        const int glyph = GlyphOf(*Form1->Cell(number)->Picture()->Bitmap());
+        row += glyph < 0 ? '?' : "0123456789:./"[glyph];
     }
     return row;
 }

@@ -4,7 +4,6 @@
 #include <set>
 #include <string>
 
-#include "core/glyphs.h"
 #include "fixture.h"
 
 using namespace testing_clock;
@@ -22,21 +21,8 @@ bool Above(HWND a, HWND b) {
     return false;
 }
 
-// The glyph a cell shows, by its pixels; -1 for none.
-int GlyphOf(TImage* cell) {
-    TBitmap* bmp = cell->Picture()->Bitmap();
-    if (bmp->Empty()) return -1;
-    for (int g = 0; g < kelvo::kGlyphCount; ++g) {
-        const kelvo::GlyphPixels& pixels = kelvo::glyphPixels(g);
-        bool same = true;
-        for (int i = 0; same && i < kelvo::kGlyphSize * kelvo::kGlyphSize; ++i) {
-            const std::uint32_t want = pixels[static_cast<std::size_t>(i)] ? kelvo::kGlyphInk : kelvo::kGlyphGround;
-            same = bmp->Pixel(i % kelvo::kGlyphSize, i / kelvo::kGlyphSize) == want;
-        }
-        if (same) return g;
-    }
-    return -1;
-}
+// The glyph a cell shows; -1 for none.
+int GlyphOf(TImage* cell) { return testing_clock::GlyphOf(*cell->Picture()->Bitmap()); }
 
 class WindowStateTest : public ClockTest {
 protected:

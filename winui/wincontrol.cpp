@@ -1,6 +1,6 @@
 // Windowed controls: one window procedure for every window of ours, painting, mouse routing,
-// and the panel's bevel.
-#include "winui/panel.h"
+// the panel's bevel, and the button.
+#include "winui/wincontrol.h"
 
 #include <windowsx.h>
 
@@ -10,30 +10,6 @@
 #include "winui/application.h"
 
 namespace winui {
-
-namespace {
-
-constexpr const wchar_t* kWindowClass = L"KelvoWindow";
-
-void RegisterWindowClass(WNDPROC proc) {
-    static const bool registered = [proc] {
-        WNDCLASSEXW wc{sizeof(wc)};
-        // Redrawn whole when resized: the panel's bevel follows its edges.
-        wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
-        wc.lpfnWndProc = proc;
-        wc.hInstance = Instance();
-        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);  // shared system cursor
-        wc.lpszClassName = kWindowClass;
-        return RegisterClassExW(&wc) != 0;
-    }();
-    (void)registered;
-}
-
-}  // namespace
-
-TWinControl::~TWinControl() { DestroyHandle(); }
-
-void TWinControl::InsertControl(TControl* control) { controls_.push_back(control); }
 
 void TWinControl::RemoveControl(TControl* control) {
     controls_.erase(std::remove(controls_.begin(), controls_.end(), control), controls_.end());
@@ -52,15 +28,20 @@ void TWinControl::SetBounds(int left, int top, int width, int height) {
     if (hwnd_) MoveWindow(hwnd_, left, top, width, height, TRUE);
 }
 
-void TWinControl::SetVisible(bool visible) {
-    visible_ = visible;
-    if (hwnd_) ShowWindow(hwnd_, visible ? SW_SHOW : SW_HIDE);
-}
-
 void TWinControl::CreateHandle(DWORD style, DWORD exStyle, HWND parentOrOwner, const wchar_t* caption) {
-    RegisterWindowClass(&TWinControl::WindowProc);
+    static const wchar_t* const windowClass = [] {
+        WNDCLASSEXW wc{sizeof(wc)};
+        // Redrawn whole when resized: the panel's bevel follows its edges.
+        wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
+        wc.lpfnWndProc = &TWinControl::WindowProc;
+        wc.hInstance = Instance();
+        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);  // shared system cursor
+        wc.lpszClassName = L"KelvoWindow";
+        RegisterClassExW(&wc);
+        return wc.lpszClassName;
+    }();
     if (visible_ && (style & WS_CHILD)) style |= WS_VISIBLE;
-    CreateWindowExW(exStyle, kWindowClass, caption, style, bounds_.left, bounds_.top, Width(), Height(),
+    CreateWindowExW(exStyle, windowClass, caption, style, bounds_.left, bounds_.top, Width(), Height(),
                     parentOrOwner, nullptr, Instance(), this);
 }
 
@@ -69,10 +50,6 @@ void TWinControl::AttachHandle(HWND hwnd) {
     SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     systemProc_ = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TWinControl::WindowProc)));
-}
-
-void TWinControl::DestroyHandle() {
-    if (hwnd_) DestroyWindow(hwnd_);
 }
 
 LRESULT CALLBACK TWinControl::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -210,6 +187,29 @@ void TPanel::PaintBackground(HDC dc, const RECT& client) {
     FillColor(dc, {client.left, client.top, client.left + 1, client.bottom - 1}, clBtnHighlight);
     FillColor(dc, {client.left, client.bottom - 1, client.right, client.bottom}, clBtnShadow);
     FillColor(dc, {client.right - 1, client.top, client.right, client.bottom}, clBtnShadow);
+}
+
+void TButton::CreateWindowIn(TWinControl* parent) {
+    parent_ = parent;
+    HWND hwnd = CreateWindowExW(0, L"BUTTON", Caption.c_str(),
+                                WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, bounds_.left, bounds_.top,
+                                Width(), Height(), parent->Handle(),
+                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlId)), Instance(), nullptr);
+    font_ = CreateFontFor(Font);
+    SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+    AttachHandle(hwnd);
+}
+
+LRESULT TButton::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+        case kReflectedCommand:
+            if (HIWORD(wParam) == BN_CLICKED && OnClick) OnClick(this);
+            return 0;
+        default:
+            break;
+    }
+    // The system's button draws itself and takes its own mouse and keys.
+    return DefaultHandler(msg, wParam, lParam);
 }
 
 }  // namespace winui

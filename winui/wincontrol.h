@@ -1,8 +1,10 @@
 // Windowed controls: the base with a window of its own, which paints its windowless children and
-// routes the mouse to them, and the panel, a bevelled area on a form.
+// routes the mouse to them; the panel, a bevelled area on a form; the push button, a subclassed
+// system button that answers its own click.
 #pragma once
 #include <windows.h>
 
+#include <string>
 #include <vector>
 
 #include "winui/control.h"
@@ -11,19 +13,17 @@ namespace winui {
 
 class TWinControl : public TControl {
 public:
-    TWinControl() = default;
-    ~TWinControl() override;
+    ~TWinControl() override { DestroyHandle(); }
     HWND Handle() const { return hwnd_; }
     TColor Color = clBtnFace;
 
     const std::vector<TControl*>& Controls() const { return controls_; }
-    void InsertControl(TControl* control);
+    void InsertControl(TControl* control) { controls_.push_back(control); }
     void RemoveControl(TControl* control);
     // The topmost visible windowless child at a client point, if any.
     TControl* ControlAtPos(POINT pt) const;
 
     void SetBounds(int left, int top, int width, int height) override;
-    void SetVisible(bool visible) override;
 
     // Paints the whole client area into `dc`; WM_PAINT and WM_PRINTCLIENT both come here.
     void PaintContent(HDC dc, const RECT& area);
@@ -41,7 +41,9 @@ protected:
     // Binds a window of a system class to this object, subclassed, until its WM_NCDESTROY.
     void AttachHandle(HWND hwnd);
     // Destroys the window, if it still has one; its WM_NCDESTROY unbinds it.
-    void DestroyHandle();
+    void DestroyHandle() {
+        if (hwnd_) DestroyWindow(hwnd_);
+    }
 
     HWND hwnd_ = nullptr;
 
@@ -64,6 +66,23 @@ public:
 
 protected:
     void PaintBackground(HDC dc, const RECT& client) override;
+};
+
+// What a form sends back to the control whose WM_COMMAND notification it received.
+inline constexpr UINT kReflectedCommand = WM_APP + WM_COMMAND;
+
+class TButton : public TWinControl {
+public:
+    std::wstring Caption;
+    TFont Font;
+    int ControlId = IDOK;  // Enter on a focused default button arrives as IDOK
+    void CreateWindowIn(TWinControl* parent);
+
+protected:
+    LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    UniqueFont font_;
 };
 
 }  // namespace winui
