@@ -10,6 +10,8 @@
 
 namespace testing_clock {
 
+using namespace winui;
+
 namespace {
 
 BOOL WINAPI RecordNotify(DWORD message, PNOTIFYICONDATAW data) {

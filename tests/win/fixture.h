@@ -17,9 +17,6 @@
 
 namespace testing_clock {
 
-// The tests use the layer's names as the program does.
-using namespace winui;
-
 struct NotifyCall {
     DWORD message;
     NOTIFYICONDATAW data;
@@ -63,7 +60,7 @@ protected:
     void WriteIni(const std::string& text) const;
     std::string ReadIni() const;
 
-    std::unique_ptr<TApplication> app_;
+    std::unique_ptr<winui::TApplication> app_;
     bool started_ = false;
 };
 
@@ -95,7 +92,7 @@ ClientShot ShootClient(HWND hwnd);
 // The colour of glyph `index` at (x, y) of its 16 x 16 cell: ink or ground.
 std::uint32_t GlyphColour(int index, int x, int y);
 // The glyph a bitmap shows, pixel for pixel, or -1 for a picture that is no glyph.
-int GlyphOf(const TBitmap& bitmap);
+int GlyphOf(const winui::TBitmap& bitmap);
 
 // What the pop-up menu was asked to show, recorded in place of its modal loop.
 struct PopupItem {

@@ -12,6 +12,7 @@
 #include <commctrl.h>  // after windows.h
 
 using namespace testing_clock;
+using namespace winui;
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "winui/control.h"
 
 using namespace testing_clock;
+using namespace winui;
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "fixture.h"
 
 using namespace testing_clock;
+using namespace winui;
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "core/glyphs.h"
 
 using namespace testing_clock;
+using namespace winui;
 
 namespace {
 

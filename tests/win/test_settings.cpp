@@ -12,6 +12,7 @@
 #include "tests/expected_captions.h"
 
 using namespace testing_clock;
+using namespace winui;
 
 namespace {
 
