@@ -77,7 +77,6 @@ void TControl::Refresh() {
 
 TPaintBatch* TPaintBatch::current_ = nullptr;
 
-
 namespace {
 
 BITMAPINFO TopDown32(int width, int height) {

@@ -16,6 +16,20 @@ bool Running() {
     return wine;
 }
 
+namespace {
+// The mouse button down as the current message was sent (left first), or 0.
+int ButtonDown() {
+    for (const int button : {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON}) {
+        if (GetKeyState(button) < 0) return button;
+    }
+    return 0;
+}
+
+UINT ReleaseOf(int button) {
+    return button == VK_LBUTTON ? WM_LBUTTONUP : button == VK_RBUTTON ? WM_RBUTTONUP : WM_MBUTTONUP;
+}
+}  // namespace
+
 // ---- stay on top --------------------------------------------------------------------------------
 
 namespace {
@@ -44,10 +58,9 @@ void SettleTopmost(HWND window, bool topmost) {
 
 bool DragStarted(HWND window) {
     if (!Running()) return true;
-    const int button = GetKeyState(VK_LBUTTON) < 0 ? VK_LBUTTON : GetKeyState(VK_RBUTTON) < 0 ? VK_RBUTTON
-                       : GetKeyState(VK_MBUTTON) < 0 ? VK_MBUTTON : 0;
+    const int button = ButtonDown();
     if (!button) return true;
-    const UINT release = button == VK_LBUTTON ? WM_LBUTTONUP : button == VK_RBUTTON ? WM_RBUTTONUP : WM_MBUTTONUP;
+    const UINT release = ReleaseOf(button);
     const DWORD at = GetMessagePos();
     const POINT press{static_cast<short>(LOWORD(at)), static_cast<short>(HIWORD(at))};
     const int dx = GetSystemMetrics(SM_CXDRAG), dy = GetSystemMetrics(SM_CYDRAG);
@@ -192,9 +205,8 @@ UINT TrackMenu(HMENU menu, HWND owner, const std::function<UINT()>& track) {
 MoveRelease::MoveRelease(HWND window, WPARAM command, const MoveRelease* outer)
     : window_(window), ending_(outer ? outer->ending_ : 0) {
     const bool mouseMove = (command & 0xFFF0) == SC_MOVE && (command & 0x000F);
-    if (mouseMove && GetKeyState(VK_LBUTTON) >= 0) {
-        ending_ = GetKeyState(VK_RBUTTON) < 0 ? WM_RBUTTONUP : GetKeyState(VK_MBUTTON) < 0 ? WM_MBUTTONUP : 0;
-    }
+    const int button = ButtonDown();
+    if (mouseMove && button != VK_LBUTTON) ending_ = button ? ReleaseOf(button) : 0;
 }
 
 MoveRelease::~MoveRelease() {
