@@ -14,6 +14,7 @@ import signal
 import struct
 import subprocess
 import time
+import unittest
 import zlib
 from pathlib import Path
 
@@ -64,6 +65,11 @@ TIME_ROW_Y = 4
 DATE_ROW_Y = 20
 
 
+def size(rect):
+    """(width, height) of a rect (left, top, right, bottom)."""
+    return rect[2] - rect[0], rect[3] - rect[1]
+
+
 def wait_until(predicate, timeout=10, interval=0.1, what="condition"):
     """Polls predicate until it returns a true value, which is returned; AssertionError after timeout."""
     end = time.monotonic() + timeout
@@ -97,6 +103,13 @@ class Image:
             return 0, 0, self.width, self.height
         l, t, r, b = rect
         return max(0, l), max(0, t), min(self.width, r), min(self.height, b)
+
+    def differing_pixels(self, other):
+        """(x, y) of every pixel that differs from the same-sized picture `other`."""
+        if (self.width, self.height) != (other.width, other.height):
+            raise ValueError(f"{self.width} x {self.height} against {other.width} x {other.height}")
+        return [(i // 3 % self.width, i // 3 // self.width) for i in range(0, len(self.data), 3)
+                if self.data[i:i + 3] != other.data[i:i + 3]]
 
     def crop(self, l, t, r, b):
         l, t, r, b = self._clip((l, t, r, b))
@@ -259,6 +272,27 @@ def _kill_group(proc):
 
 
 _glyph_cache = None
+
+
+class SharedSessionTest(unittest.TestCase):
+    """Test cases that share one session, `s`, opened by the class's setUpClass; a screenshot of the
+    desktop after each case, named after it."""
+
+    @classmethod
+    def open_session(cls, session):
+        cls.s = session
+        session.__enter__()
+        return session
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.s.__exit__(None, None, None)
+
+    def tearDown(self):
+        try:
+            self.s.screenshot(self._testMethodName + ".png")
+        except Exception:
+            pass
 
 
 class Session:

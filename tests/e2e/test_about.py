@@ -1,27 +1,18 @@
 """The About window opened from the clock's menu: what it shows, one window, where it comes back."""
 import unittest
 
-from kelvo_e2e import AQUA, MENU, WINDOW_BLUE, Session, wait_until
+from kelvo_e2e import AQUA, MENU, WINDOW_BLUE, Session, SharedSessionTest, size, wait_until
 
 BANNER_INK = (97, 174, 253)
 WHITE = (255, 255, 255)
 BLACK = (0, 0, 0)
 
 
-def size(rect):
-    return rect[2] - rect[0], rect[3] - rect[1]
-
-
-class AboutTest(unittest.TestCase):
+class AboutTest(SharedSessionTest):
     @classmethod
     def setUpClass(cls):
-        cls.s = Session("about", lc_all="de_DE.UTF-8", ini="[settings]\nxpos=20\nypos=20\n")
-        cls.s.__enter__()
+        cls.open_session(Session("about", lc_all="de_DE.UTF-8", ini="[settings]\nxpos=20\nypos=20\n"))
         cls.s.wait_clock()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.s.__exit__(None, None, None)
 
     def about_windows(self):
         pid = self.s.clock()["window"]["pid"]

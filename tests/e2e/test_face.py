@@ -4,7 +4,7 @@ import unittest
 from datetime import datetime, timedelta
 
 from kelvo_e2e import (AQUA, CELL_X, DATE_ROW_Y, GLYPH_GROUND, GLYPH_INK, MENU, TIME_ROW_Y, WINDOW_BLUE, Session,
-                       wait_until)
+                       SharedSessionTest, wait_until)
 
 FAKE_START = datetime(2015, 12, 26, 9, 5, 7)
 GLYPH_CHARS = "0123456789:./"
@@ -29,14 +29,13 @@ def read_row(img, glyphs, client, row_y):
     return "".join(read_cell(img, glyphs, client[0] + x, client[1] + row_y) for x in CELL_X)
 
 
-class FaceTest(unittest.TestCase):
+class FaceTest(SharedSessionTest):
     """One desktop for all cases; the clock is started again where a case ends it."""
 
     @classmethod
     def setUpClass(cls):
-        cls.s = Session("face", faketime="@" + FAKE_START.strftime("%Y-%m-%d %H:%M:%S"), lc_all="de_DE.UTF-8",
-                        tz="UTC", ini="[settings]\nxpos=100\nypos=120\n", start=False)
-        cls.s.__enter__()
+        cls.open_session(Session("face", faketime="@" + FAKE_START.strftime("%Y-%m-%d %H:%M:%S"),
+                                 lc_all="de_DE.UTF-8", tz="UTC", ini="[settings]\nxpos=100\nypos=120\n", start=False))
         cls.glyphs = cls.s.glyphs()
         cls.started = time.monotonic()
         cls.s.start()
@@ -46,16 +45,6 @@ class FaceTest(unittest.TestCase):
         cls.first_shot = cls.s.screenshot("startup.png")
         cls.first_client = tuple(info["client"])
         cls.s.wait_clock()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.s.__exit__(None, None, None)
-
-    def tearDown(self):
-        try:
-            self.s.screenshot(self._testMethodName + ".png")
-        except Exception:
-            pass
 
     def running(self, ini=None, fresh=False):
         """The clock, started again if an earlier case ended it (or, fresh, in any case)."""

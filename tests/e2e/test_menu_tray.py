@@ -1,7 +1,7 @@
 """The context menu from the face, the keyboard and the notification-area icon; the display modes."""
 import unittest
 
-from kelvo_e2e import CELL_X, DATE_ROW_Y, GLYPH_GROUND, MENU, TIME_ROW_Y, Session, wait_until
+from kelvo_e2e import CELL_X, DATE_ROW_Y, GLYPH_GROUND, MENU, TIME_ROW_Y, Session, SharedSessionTest, size, wait_until
 
 START = (200, 150)
 
@@ -17,25 +17,16 @@ MODE_WALK = ((MENU.SHOW_DATE, (150, 50)), (MENU.SHOW_TITLE, (142, 25)), (MENU.SH
              (MENU.SHOW_TITLE, (150, 65)))
 
 
-def size(rect):
-    return rect[2] - rect[0], rect[3] - rect[1]
-
-
-class MenuTrayTest(unittest.TestCase):
+class MenuTrayTest(SharedSessionTest):
     @classmethod
     def setUpClass(cls):
-        cls.s = Session("menu_tray", lc_all="de_DE.UTF-8", ini="[settings]\nxpos=%d\nypos=%d\n" % START)
-        cls.s.__enter__()
+        cls.open_session(Session("menu_tray", lc_all="de_DE.UTF-8", ini="[settings]\nxpos=%d\nypos=%d\n" % START))
         cls.s.wait_clock()
         cls.face_menu = None
 
-    @classmethod
-    def tearDownClass(cls):
-        cls.s.__exit__(None, None, None)
-
     def tearDown(self):
+        super().tearDown()
         try:
-            self.s.screenshot(self._testMethodName + ".png")
             if self.s.menu_rect() is not None:
                 self.s.key("Escape")
                 self.s.wait_no_menu()
@@ -56,8 +47,7 @@ class MenuTrayTest(unittest.TestCase):
         self.s.move(700, 40)
         ref_rect, reference = self.s.reference_menu(380, 60, DESIGNED_MENU, "reference_menu.png")
         self.assertEqual(size(ref_rect), size(rect), "menu size differs from the designed items")
-        differing = sum(1 for i in range(0, len(reference.data), 3)
-                        if reference.data[i:i + 3] != self.face_menu.data[i:i + 3])
+        differing = len(reference.differing_pixels(self.face_menu))
         self.assertEqual(differing, 0, "menu pixels differ from the designed items "
                                        "(face_menu.png, reference_menu.png)")
 

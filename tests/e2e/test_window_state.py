@@ -6,17 +6,13 @@ import subprocess
 import time
 import unittest
 
-from kelvo_e2e import MENU, PROBE, Session, _kill_group, wait_until
+from kelvo_e2e import MENU, PROBE, Session, _kill_group, size, wait_until
 
 START = (200, 150)
 INI = "[settings]\r\nxpos=%d\r\nypos=%d\r\n" % START
 
 # An ordinary window of another program, where probe.exe's "control" command shows it.
 OTHER_TITLE = "E2E control"
-
-
-def size(rect):
-    return rect[2] - rect[0], rect[3] - rect[1]
 
 
 class OtherProgramWindow:
@@ -186,8 +182,7 @@ class DisplayModePictureTest(unittest.TestCase):
                     rect, picture = self.window_picture(s, size1)
                     picture.save_png(s.folder / f"change_{before}_to_{after}.png")
                     self.assertEqual(rect, fresh[after][0], "the window's place")
-                    differing = sum(1 for i in range(0, len(picture.data), 3)
-                                    if picture.data[i:i + 3] != fresh[after][1].data[i:i + 3])
+                    differing = len(picture.differing_pixels(fresh[after][1]))
                     self.assertEqual(differing, 0, f"pixels differ from a fresh start in mode {after}")
 
 
@@ -217,9 +212,7 @@ class TrayMenuHeldButtonTest(unittest.TestCase):
                         time.sleep(0.03)
                     s.probe("sleep=300")
                     held = s.grab().crop(*menu)
-                    width = menu[2] - menu[0]
-                    changed_rows = {i // 3 // width for i in range(0, len(held.data), 3)
-                                    if held.data[i:i + 3] != unheld.data[i:i + 3]}
+                    changed_rows = {y for _, y in held.differing_pixels(unheld)}
                     self.assertTrue(changed_rows, "the item under the held pointer is highlighted")
                     self.assertTrue(all(row <= y < row + 17 for y in changed_rows),
                                     f"only the item's row changes (rows {min(changed_rows)}..{max(changed_rows)})")

@@ -94,6 +94,19 @@ void ClockTest::ShowClock() {
     Pump();
 }
 
+void ClockTest::StartShown() {
+    StartClock();
+    Form1->Timer1->SetEnabled(false);
+    ShowClock();
+}
+
+void ClockTest::Choose(std::size_t index) {
+    const HWND hwnd = Form1->Handle();
+    Popups().answer = static_cast<UINT>(index + 1);
+    SendMessageW(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(320, 240));
+    Popups().answer = 0;
+}
+
 void ClockTest::StopClock() {
     if (!started_) return;
     started_ = false;

@@ -53,6 +53,10 @@ protected:
     // Shows the main window as Run does, and handles what is waiting.
     void ShowClock();
     void StopClock();
+    // Started and shown, with the ticks left to the test.
+    void StartShown();
+    // A right click on the main window, answered by choosing the item at `index` (RecordPopups first).
+    void Choose(std::size_t index);
     // One tick at the given local time.
     void TickAt(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second);
     void Pump();

@@ -137,10 +137,8 @@ protected:
     // Started and shown, with the ticks left to the test and the 24-hour clock whatever the
     // locale of the machine.
     void StartShown() {
-        StartClock();
-        Form1->Timer1->SetEnabled(false);
+        ClockTest::StartShown();
         FormatSettings.TwelveHourClock = false;
-        ShowClock();
     }
 };
 

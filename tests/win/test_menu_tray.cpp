@@ -18,23 +18,11 @@ protected:
         ClockTest::SetUp();
         RecordPopups();
     }
-    // Started and shown, with the ticks left to the test.
-    void StartShown() {
-        StartClock();
-        Form1->Timer1->SetEnabled(false);
-        ShowClock();
-    }
     HWND Hwnd() const { return Form1->Handle(); }
     std::vector<bool> Marks() const {
         std::vector<bool> marks;
         for (std::size_t i = 0; i < kItems; ++i) marks.push_back(Form1->Option(i)->Checked());
         return marks;
-    }
-    // A right click on the window, answered by choosing the item at `index`.
-    void Choose(std::size_t index) {
-        Popups().answer = static_cast<UINT>(index + 1);
-        SendMessageW(Hwnd(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(Hwnd()), MAKELPARAM(320, 240));
-        Popups().answer = 0;
     }
     // The icon's callback, as the shell sends it for version-0 icons.
     void TrayEvent(WPARAM icon, LPARAM event) { SendMessageW(Hwnd(), WM_TRAYICON, icon, event); }

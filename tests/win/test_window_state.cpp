@@ -27,16 +27,9 @@ int GlyphOf(TImage* cell) { return testing_clock::GlyphOf(*cell->Picture()->Bitm
 
 class WindowStateTest : public ClockTest {
 protected:
-    void StartShown() {
-        StartClock();
-        Form1->Timer1->SetEnabled(false);
-        ShowClock();
-    }
-    void ChooseItem(std::size_t index) {
+    void SetUp() override {
+        ClockTest::SetUp();
         RecordPopups();
-        Popups().answer = static_cast<UINT>(index + 1);
-        SendMessageW(Form1->Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(Form1->Handle()), MAKELPARAM(320, 240));
-        Popups().answer = 0;
     }
 };
 
@@ -73,7 +66,7 @@ TEST_F(WindowStateTest, TheWindowIsTopmostExactlyWhenItemZeroIsCheckedAtStartAnd
             EXPECT_EQ(TopmostBySystem(Form1->Handle()), topmost);
             other.ToFront();
             EXPECT_EQ(Above(Form1->Handle(), other.hwnd), topmost) << "the clock against an ordinary window";
-            ChooseItem(0);
+            Choose(0);
             topmost = !topmost;
             ASSERT_EQ(Form1->Option(0)->Checked(), topmost);
         }
