@@ -349,7 +349,6 @@ void RemoveTrayIcon() {
 }
 
 void TForm1::WMTrayIcon(TMessage& Msg) {
-    if (Msg.WParam != kTrayIconId) return;  // not our icon
     const UINT event = LOWORD(Msg.LParam);
     if (event != WM_LBUTTONDOWN && event != WM_RBUTTONDOWN) return;
     POINT pt{};

@@ -21,7 +21,7 @@ TForm::~TForm() {
 }
 
 DWORD TForm::StyleFor(TBorderStyle style) const {
-    DWORD s = WS_POPUP | WS_CLIPCHILDREN;
+    DWORD s = WS_POPUP | WS_CLIPCHILDREN | wine::FrameStyle();
     if (style == bsSingle) {
         s |= WS_CAPTION;
         if (systemMenu_) s |= WS_SYSMENU;
@@ -237,7 +237,21 @@ void TForm::SetBounds(int left, int top, int width, int height) {
 
 void TForm::SyncBounds() {
     RECT r{};
-    if (GetWindowRect(hwnd_, &r)) bounds_ = r;
+    if (!IsIconic(hwnd_)) {
+        if (GetWindowRect(hwnd_, &r)) bounds_ = r;
+        return;
+    }
+    // A minimised window lies off the screen; its place is where it comes back to, so that is
+    // what the form's bounds say and what the settings keep.
+    WINDOWPLACEMENT placement{sizeof(placement)};
+    if (!GetWindowPlacement(hwnd_, &placement)) return;
+    r = placement.rcNormalPosition;
+    // The normal place is in work-area coordinates.
+    MONITORINFO monitor{sizeof(monitor)};
+    if (GetMonitorInfoW(MonitorFromRect(&r, MONITOR_DEFAULTTONEAREST), &monitor)) {
+        OffsetRect(&r, monitor.rcWork.left - monitor.rcMonitor.left, monitor.rcWork.top - monitor.rcMonitor.top);
+    }
+    bounds_ = r;
 }
 
 RECT TForm::ClientRect() const {
@@ -276,6 +290,15 @@ void TForm::SetVisible(bool visible) {
     if (Application && Application->MainForm == this) Application->ShowOwner();
     if (OnShow) OnShow(this);
     ShowWindow(hwnd_, SW_SHOW);
+}
+
+void TForm::Show() {
+    const bool shown = visible_;
+    SetVisible(true);
+    if (IsIconic(hwnd_)) ShowWindow(hwnd_, SW_RESTORE);
+    BringWindowToTop(hwnd_);
+    if (shown) wine::Raise(hwnd_);
+    SetForegroundWindow(hwnd_);
 }
 
 void TForm::Close() {

@@ -140,11 +140,8 @@ public:
     // Close asks OnCloseQuery, then runs OnClose; the main form's close ends the application,
     // any other form is hidden.
     void Close();
-    void Show() {
-        SetVisible(true);
-        SetForegroundWindow(hwnd_);
-        BringWindowToTop(hwnd_);
-    }
+    // Shows the form, or brings it back and to the front when it is already shown, and activates it.
+    void Show();
     void SetVisible(bool visible) override;
 
     TNotifyEvent OnCreate, OnShow, OnDestroy;

@@ -16,6 +16,20 @@ bool Running() {
     return wine;
 }
 
+bool UnderWindowManager() {
+    static const bool managed = Running() && !GetPropW(GetDesktopWindow(), L"__wine_x11_whole_window");
+    return managed;
+}
+
+DWORD FrameStyle() { return UnderWindowManager() ? WS_MINIMIZEBOX : 0; }
+
+void Raise(HWND window) {
+    if (!UnderWindowManager() || !IsWindowVisible(window)) return;
+    // A window mapped anew is put on top and given the focus by the window manager, where it was.
+    ShowWindow(window, SW_HIDE);
+    ShowWindow(window, SW_SHOW);
+}
+
 namespace {
 // The mouse button down as the current message was sent (left first), or 0.
 int ButtonDown() {

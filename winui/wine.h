@@ -10,6 +10,25 @@ namespace winui::wine {
 // True when the process runs under Wine (ntdll exports wine_get_version there).
 bool Running();
 
+// True under an X window manager: Wine's desktop is the X screen, not a virtual desktop of its own
+// (the desktop window then has no X window of its own). False on Windows.
+bool UnderWindowManager();
+
+// Style bits a top-level window of ours adds to its own.
+// Wine: under an X window manager, which may offer to minimise any window, passes that minimise to
+//       the program only for a window with a minimise box; any other disappears while it still
+//       counts as shown, so nothing the program does brings it back.
+// Windows: a window without a minimise box cannot be minimised by its user. Runs under an X window
+//          manager only; without it: 0.
+DWORD FrameStyle();
+
+// Brings `window`, shown already, in front of other programs' windows, after the documented
+// BringWindowToTop and SetForegroundWindow.
+// Wine: under an X window manager does neither restack nor activate a shown window that lies above
+//       every window Wine knows of, so another program's window stays over it.
+// Windows: the two calls raise and activate it. Runs under an X window manager only; without it: nothing.
+void Raise(HWND window);
+
 // Makes `window` topmost or not as asked, after the documented SetWindowPos has run.
 // Wine: ignores HWND_NOTOPMOST for an owned popup whose owner lies directly below it.
 // Windows: moves the window out of the topmost group whatever its owner. Runs under Wine only.
