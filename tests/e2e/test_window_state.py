@@ -271,5 +271,28 @@ class QuickClickAndMinimiseTest(unittest.TestCase):
             s.wait_no_menu()
 
 
+class AboutToTheFrontTest(unittest.TestCase):
+    def test_about_chosen_again_comes_over_another_programs_window(self):
+        with Session("about_front", ini=INI) as s:
+            s.wait_clock()
+            s.choose(MENU.ABOUT)
+
+            def about():
+                return next((w["hwnd"] for w in s.windows() if w["title"] == "Kelvo Clock"), None)
+
+            shown = wait_until(about, timeout=10, what="the About window")
+            with OtherProgramWindow(s) as other:
+                other.to_front()
+                order = lambda: [w["hwnd"] for w in s.windows()]
+                wait_until(lambda: order().index(other.hwnd()) < order().index(shown), timeout=5,
+                           what="the other program's window over About")
+                s.choose(MENU.ABOUT)
+                self.assertEqual(about(), shown, "the same window")
+                wait_until(lambda: order().index(shown) < order().index(other.hwnd()), timeout=5,
+                           what="About over the other program's window")
+                wait_until(lambda: s.probe("windows")[0]["foreground"] == shown, timeout=5,
+                           what="About in the foreground")
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -290,15 +290,23 @@ TEST_F(MenuTest, APressOnTheIconOpensTheMenuAtTheCursorAndNothingElseDoes) {
     HWND elsewhere = CreateWindowExW(0, L"STATIC", L"elsewhere", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr,
                                      nullptr, nullptr, nullptr);
     Record().cursor = {611, 733};
-    for (WPARAM icon : {WPARAM{1}, WPARAM{0}, WPARAM{2}}) {
+    // The shell sends the icon's number 1; whoever sends another, posted or sent, is answered the same.
+    for (WPARAM icon : {WPARAM{1}, WPARAM{0}, WPARAM{2}, WPARAM{0xFFFF}, ~WPARAM{0}}) {
         for (LPARAM event = WM_MOUSEMOVE; event <= WM_MBUTTONDBLCLK; ++event) {
             for (LPARAM high : {LPARAM{0}, LPARAM{0x70000}}) {
                 SCOPED_TRACE(testing::Message() << "icon " << icon << ", event " << event << ", high " << high);
                 SetForegroundWindow(elsewhere);
                 TakePostedNull(Hwnd());
                 Popups().calls.clear();
-                TrayEvent(icon, event | high);
-                const bool opens = icon == 1 && (event == WM_LBUTTONDOWN || event == WM_RBUTTONDOWN);
+                if (icon == 1) {
+                    TrayEvent(icon, event | high);
+                } else {
+                    ASSERT_TRUE(PostMessageW(Hwnd(), WM_TRAYICON, icon, event | high));
+                    MSG posted{};
+                    ASSERT_TRUE(PeekMessageW(&posted, Hwnd(), WM_TRAYICON, WM_TRAYICON, PM_REMOVE));
+                    DispatchMessageW(&posted);
+                }
+                const bool opens = event == WM_LBUTTONDOWN || event == WM_RBUTTONDOWN;
                 ASSERT_EQ(Popups().calls.size(), opens ? 1u : 0u);
                 const bool nullPosted = TakePostedNull(Hwnd());
                 if (!opens) {

@@ -156,3 +156,47 @@ TEST_F(WindowStateTest, TheAboutWindowsTooltipGoesWithItAndNoWindowIsDestroyedTw
 }
 
 }  // namespace
+
+// ---- minimised, and shown again ---------------------------------------------------------------------
+
+TEST_F(WindowStateTest, AMinimisedClockKeepsThePlaceItComesBackToAndSavesThatPlace) {
+    WriteIni("[settings]\r\nxpos=200\r\nypos=150\r\n");
+    StartShown();
+    RECT shown{};
+    GetWindowRect(Form1->Handle(), &shown);
+    ShowWindow(Form1->Handle(), SW_MINIMIZE);
+    ASSERT_TRUE(IsIconic(Form1->Handle()));
+    RECT minimised{};
+    GetWindowRect(Form1->Handle(), &minimised);
+    EXPECT_NE(minimised.left, shown.left) << "a minimised window lies elsewhere";
+    // A session's end saves while minimised: the file keeps where the clock comes back to.
+    SendMessageW(Form1->Handle(), WM_QUERYENDSESSION, 0, 0);
+    const std::string ini = ReadIni();
+    EXPECT_NE(ini.find("xpos=200\r\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("ypos=150\r\n"), std::string::npos) << ini;
+    // The icon brings it back, to its place and size.
+    SendMessageW(Form1->Handle(), WM_TRAYICON, kTrayIconId, WM_LBUTTONDOWN);
+    EXPECT_FALSE(IsIconic(Form1->Handle()));
+    RECT back{};
+    GetWindowRect(Form1->Handle(), &back);
+    EXPECT_TRUE(EqualRect(&back, &shown));
+}
+
+TEST_F(WindowStateTest, AboutChosenAgainComesOverAnotherWindowAndIsActive) {
+    StartShown();
+    Choose(9);
+    const HWND about = formAbout->Handle();
+    ASSERT_TRUE(IsWindowVisible(about));
+    OrdinaryWindow other;
+    other.ToFront();
+    SetForegroundWindow(other.hwnd);
+    ASSERT_TRUE(Above(other.hwnd, about));
+    Choose(9);
+    EXPECT_TRUE(Above(about, other.hwnd));
+    EXPECT_EQ(GetForegroundWindow(), about);
+    // Minimised, it comes back too.
+    ShowWindow(about, SW_MINIMIZE);
+    Choose(9);
+    EXPECT_FALSE(IsIconic(about));
+    EXPECT_EQ(GetForegroundWindow(), about);
+}
