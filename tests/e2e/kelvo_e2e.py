@@ -161,6 +161,30 @@ class Image:
                + chunk(b"IDAT", zlib.compress(raw, 6)) + chunk(b"IEND", b""))
         Path(path).write_bytes(png)
 
+    @classmethod
+    def load_png(cls, path):
+        """A PNG as save_png writes it: 8-bit RGB, not interlaced, no row filters."""
+        raw = Path(path).read_bytes()
+        if raw[:8] != b"\x89PNG\r\n\x1a\n":
+            raise ValueError(f"{path}: not a PNG")
+        pos, header, idat = 8, None, b""
+        while pos < len(raw):
+            length, kind = struct.unpack(">I4s", raw[pos:pos + 8])
+            body = raw[pos + 8:pos + 8 + length]
+            pos += 12 + length
+            if kind == b"IHDR":
+                header = struct.unpack(">IIBBBBB", body)
+            elif kind == b"IDAT":
+                idat += body
+        if header is None or header[2:] != (8, 2, 0, 0, 0):
+            raise ValueError(f"{path}: not the 8-bit RGB PNG that save_png writes")
+        width, height = header[:2]
+        rows = zlib.decompress(idat)
+        stride = 1 + width * 3
+        if len(rows) != height * stride or any(rows[y * stride] for y in range(height)):
+            raise ValueError(f"{path}: rows with filters or of the wrong length")
+        return cls(width, height, b"".join(rows[y * stride + 1:(y + 1) * stride] for y in range(height)))
+
 
 def _reg_key_line(key):
     return "[" + key.replace("\\", "\\\\") + "]"
