@@ -6,7 +6,7 @@
 
 Run it only when the face is meant to change: test_face_reference.py compares the screen with these
 pictures and never writes them, so a glyph changed by mistake fails there. The script refuses pictures
-whose glyphs break the written rules (colours, extents, 2 x 2 blocks, separators); before committing
+whose glyphs break the glyph rules (colours, extents, 2 x 2 blocks, separators); before committing
 new ones, look at every glyph zoomed up, e.g. `convert tests/e2e/reference/face-de.png -scale 800% de.png`,
 and say in the commit what changed and why. The exe and Wine prefix are found as the tests find them
 (KELVO_E2E_EXE, KELVO_E2E_PREFIX_TEMPLATE, defaults under build/).
@@ -24,7 +24,7 @@ def main():
             problems = face_problems(shot, face)
             if problems:
                 shot.save_png(s.folder / face.path.name)
-                print(f"{face.name} at {face.frozen}: the glyphs break the written rules, nothing written "
+                print(f"{face.name} at {face.frozen}: the glyphs break the glyph rules, nothing written "
                       f"(the picture is {s.folder / face.path.name}):\n  " + "\n  ".join(problems))
                 return 1
             shots.append((face, shot))

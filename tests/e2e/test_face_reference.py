@@ -2,9 +2,11 @@
 
 The other face tests read the cells with the glyphs the exe itself is built from, so a wrong pixel in a
 glyph passes them. These pictures were shot once from the running exe at frozen times that show every
-digit, both date orders and all three separators, and each glyph in them was checked by eye, zoomed, and
-against the glyph rules below, which are typed in here from the written description of the glyph set and
-are not taken from the code. make_reference.py remakes the pictures; this test only reads them.
+digit, both date orders and all three separators; each glyph in them was checked by eye, zoomed, and
+against the glyph rules below, which are typed in by hand, not taken from the code. The rules fix what
+every glyph must keep (two colours, extent, 2 x 2 blocks, stroke width, the separators' squares, the
+slashed zero, the one's foot, the slash's steps), not each digit's every pixel: that the picture holds.
+make_reference.py remakes the pictures; this test only reads them.
 """
 import unittest
 from pathlib import Path
@@ -30,16 +32,16 @@ FACES = (
     Face("en", "english.lng", "2020-06-23 19:58:47", "19:58:47", "06/23/20"),
 )
 
-# The glyph rules as written: extent of the ink (first and last column, first and last row), whether the
-# glyph sits one screen pixel above the 2 x 2 grid, and the ink exactly where the description fixes it.
+# The glyph rules: extent of the ink (first and last column, first and last row), whether the
+# glyph sits one screen pixel above the 2 x 2 grid, and the ink of the separators whose squares are fixed.
 _DIGIT_EXTENT = (2, 13, 2, 13)
-WRITTEN_GLYPHS = {str(d): (_DIGIT_EXTENT, 0) for d in range(10)}
-WRITTEN_GLYPHS.update({
+GLYPH_RULES = {str(d): (_DIGIT_EXTENT, 0) for d in range(10)}
+GLYPH_RULES.update({
     ":": ((6, 9, 4, 13), 0),
     ".": ((6, 9, 9, 12), 1),
     "/": ((2, 13, 3, 14), 1),
 })
-WRITTEN_INK = {
+RULE_INK = {
     ":": {(x, y) for x in range(6, 10) for y in (*range(4, 8), *range(10, 14))},
     ".": {(x, y) for x in range(6, 10) for y in range(9, 13)},
 }
@@ -82,14 +84,14 @@ def runs(row):
 
 
 def glyph_problems(char, ink):
-    """How the ink of a cell meant to show char breaks the written rules; empty if it keeps them."""
-    (x0, x1, y0, y1), lift = WRITTEN_GLYPHS[char]
+    """How the ink of a cell meant to show char breaks the glyph rules; empty if it keeps them."""
+    (x0, x1, y0, y1), lift = GLYPH_RULES[char]
     if not ink:
         return ["no ink"]
     extent = (min(i for i, _ in ink), max(i for i, _ in ink), min(j for _, j in ink), max(j for _, j in ink))
-    problems = [] if extent == (x0, x1, y0, y1) else [f"ink covers {extent}, written {(x0, x1, y0, y1)}"]
-    if char in WRITTEN_INK and ink != WRITTEN_INK[char]:
-        problems.append("not the written squares")
+    problems = [] if extent == (x0, x1, y0, y1) else [f"ink covers {extent}, the rule {(x0, x1, y0, y1)}"]
+    if char in RULE_INK and ink != RULE_INK[char]:
+        problems.append("not the fixed squares")
     pattern = pattern_of(ink, lift)
     if pattern is None:
         return problems + ["not drawn in 2 x 2 blocks on its grid"]
@@ -120,7 +122,7 @@ def glyph_problems(char, ink):
 
 
 def face_problems(img, face):
-    """Every cell of face against the written rules for the character it should show."""
+    """Every cell of face against the glyph rules for the character it should show."""
     problems = []
     for row_y, text in face.rows:
         for x, char in zip(CELL_X, text):
@@ -130,6 +132,16 @@ def face_problems(img, face):
                 found = [str(e)]
             problems += [f"cell at ({x}, {row_y}), {char!r}: {p}" for p in found]
     return problems
+
+
+def cells_at(face, points):
+    """The cells, by the character they should show, that hold any of points (x, y) of the face."""
+    names = []
+    for row_y, text in face.rows:
+        for x, char in zip(CELL_X, text):
+            if any(x <= px < x + 16 and row_y <= py < row_y + 16 for px, py in points):
+                names.append(f"{char!r} at ({x}, {row_y})")
+    return ", ".join(names) or "no cell"
 
 
 def shoot_faces(session):
@@ -160,7 +172,7 @@ def new_session(name):
 
 
 class ReferenceTest(unittest.TestCase):
-    def test_reference_pictures_keep_the_written_glyph_rules(self):
+    def test_reference_pictures_keep_the_glyph_rules(self):
         for face in FACES:
             with self.subTest(face.name):
                 img = Image.load_png(face.path)
@@ -176,9 +188,10 @@ class ReferenceTest(unittest.TestCase):
                         self.fail(f"face {shot.width} x {shot.height}, reference {reference.width} x {reference.height}")
                     wrong = shot.differing_pixels(reference)
                     if wrong:
-                        shot.save_png(s.folder / f"face-{face.name}-shown.png")
+                        shown = s.folder / f"face-{face.name}-shown.png"
+                        shot.save_png(shown)
                         self.fail(f"{len(wrong)} pixels differ from {face.path.name} at {face.frozen}, first "
-                                  f"{wrong[:8]}; the face shown is {s.folder / f'face-{face.name}-shown.png'}")
+                                  f"{wrong[:8]}, in {cells_at(face, wrong)}; the face shown is {shown}")
 
 
 if __name__ == "__main__":
