@@ -13,9 +13,8 @@ from datetime import datetime
 from pathlib import Path
 from zoneinfo import ZoneInfo
 
-from kelvo_e2e import EXE, CELL_X, DATE_ROW_Y, GLYPH_INK, TIME_ROW_Y, Session
+from kelvo_e2e import EXE, CELL_X, DATE_ROW_Y, GLYPH_INK, LIBFAKETIME, TIME_ROW_Y, Session
 
-LIBFAKETIME = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
 GLYPH_CHARS = "0123456789:./"
 
 # Wine opens the device afresh for every sound; with truncate false the file PCM then writes each

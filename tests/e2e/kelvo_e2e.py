@@ -32,6 +32,7 @@ EXE = _env_path("KELVO_E2E_EXE", _DEFAULT_BUILD / "src" / "KelvoClock.exe")
 EXE_NOSOUNDS = _env_path("KELVO_E2E_EXE_NOSOUNDS", _DEFAULT_BUILD / "src" / "KelvoClockNoSounds.exe")
 PROBE = _env_path("KELVO_E2E_PROBE", _DEFAULT_BUILD / "tests" / "e2e" / "probe.exe")
 WORK = _env_path("KELVO_E2E_WORK", _DEFAULT_BUILD / "tests" / "e2e" / "work")
+LIBFAKETIME = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
 PREFIX_TEMPLATE = _env_path("KELVO_E2E_PREFIX_TEMPLATE",
                             os.environ.get("WINEPREFIX") or _ROOT / "build" / "wineprefix")
 
@@ -160,6 +161,30 @@ class Image:
         png = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", self.width, self.height, 8, 2, 0, 0, 0))
                + chunk(b"IDAT", zlib.compress(raw, 6)) + chunk(b"IEND", b""))
         Path(path).write_bytes(png)
+
+    @classmethod
+    def load_png(cls, path):
+        """A PNG as save_png writes it: 8-bit RGB, not interlaced, no row filters."""
+        raw = Path(path).read_bytes()
+        if raw[:8] != b"\x89PNG\r\n\x1a\n":
+            raise ValueError(f"{path}: not a PNG")
+        pos, header, idat = 8, None, b""
+        while pos < len(raw):
+            length, kind = struct.unpack(">I4s", raw[pos:pos + 8])
+            body = raw[pos + 8:pos + 8 + length]
+            pos += 12 + length
+            if kind == b"IHDR":
+                header = struct.unpack(">IIBBBBB", body)
+            elif kind == b"IDAT":
+                idat += body
+        if header is None or header[2:] != (8, 2, 0, 0, 0):
+            raise ValueError(f"{path}: not the 8-bit RGB PNG that save_png writes")
+        width, height = header[:2]
+        rows = zlib.decompress(idat)
+        stride = 1 + width * 3
+        if len(rows) != height * stride or any(rows[y * stride] for y in range(height)):
+            raise ValueError(f"{path}: rows with filters or of the wrong length")
+        return cls(width, height, b"".join(rows[y * stride + 1:(y + 1) * stride] for y in range(height)))
 
 
 def _reg_key_line(key):
@@ -408,15 +433,17 @@ class Session:
             (home / ".asoundrc").write_text(
                 'pcm.!default { type file; slave.pcm "null"; file "%s"; format "raw" }\n' % self.sound_path)
             env["HOME"] = str(home)
-        command = ["wine", str(self.exe_path)]
         if self.faketime:
-            # Only the clock's own clock is set; waits keep the real monotonic clock.
-            env["FAKETIME_DONT_FAKE_MONOTONIC"] = "1"
-            # File times stay real, or Wine would take its prefix for out of date and update it.
-            env["NO_FAKE_STAT"] = "1"
-            command = ["faketime", "-f", self.faketime] + command
-        self.clock_process = subprocess.Popen(command, cwd=self.folder, env=env, stdout=self._log, stderr=self._log,
-                                              start_new_session=True)
+            # The library itself, not the faketime wrapper: the wrapper makes a semaphore named after
+            # its process id and removes it only at a normal exit, so once a killed clock has left one
+            # behind, a later wrapper given the same id stops with "sem_open: File exists".
+            env.update(LD_PRELOAD=LIBFAKETIME, FAKETIME=self.faketime,
+                       # Only the clock's own clock is set; waits keep the real monotonic clock.
+                       FAKETIME_DONT_FAKE_MONOTONIC="1",
+                       # File times stay real, or Wine would take its prefix for out of date and update it.
+                       NO_FAKE_STAT="1")
+        self.clock_process = subprocess.Popen(["wine", str(self.exe_path)], cwd=self.folder, env=env,
+                                              stdout=self._log, stderr=self._log, start_new_session=True)
         return self.clock_process
 
     def _teardown(self):
