@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "core/colour.h"
 #include "core/glyphs.h"
@@ -224,28 +225,69 @@ void RecordPopups() {
     System().TrackPopup = &RecordPopup;
 }
 
+TestDesktop::TestDesktop(std::wstring name, bool wine) : name_(std::move(name)) {
+    if (!wine) return;
+    constexpr wchar_t kSize[] = L"1024x768";
+    registered_ = RegSetKeyValueW(HKEY_CURRENT_USER, kSizesKey, name_.c_str(), REG_SZ, kSize, sizeof(kSize)) ==
+                  ERROR_SUCCESS;
+    desktop_ = CreateDesktopW(name_.c_str(), nullptr, nullptr, 0, GENERIC_ALL, nullptr);
+    if (!desktop_) return;
+    // The thread must join the desktop before it has windows.
+    const HDESK before = GetThreadDesktop(GetCurrentThreadId());
+    if (SetThreadDesktop(desktop_)) left_ = before;
+}
+
+TestDesktop::~TestDesktop() {
+    if (registered_) RegDeleteKeyValueW(HKEY_CURRENT_USER, kSizesKey, name_.c_str());
+    // A thread that has windows cannot go back; its desktop then goes with the process.
+    if (desktop_ && (!left_ || SetThreadDesktop(left_))) CloseDesktop(desktop_);
+}
+
 namespace {
 
-// The tests' windows live in a virtual desktop of this process's own: under an X server without
-// a window manager every top-level window shown or destroyed on the root desktop costs Wine a
-// two-second wait, and foreground, focus and input stay clear of whatever else runs on the display
-// or in the Wine prefix. Wine makes a named desktop virtual when its size is registered; the
-// thread must join it before it has windows.
-struct TestDesktop {
-    std::wstring name = L"kelvo_win_tests_" + std::to_wstring(GetCurrentProcessId());
-    static constexpr wchar_t kKey[] = L"Software\\Wine\\Explorer\\Desktops";
-    TestDesktop() {
-        constexpr wchar_t kSize[] = L"1024x768";
-        RegSetKeyValueW(HKEY_CURRENT_USER, kKey, name.c_str(), REG_SZ, kSize, sizeof(kSize));
-        if (HDESK desktop = CreateDesktopW(name.c_str(), nullptr, nullptr, 0, GENERIC_ALL, nullptr)) {
-            SetThreadDesktop(desktop);
-        }
-    }
-    ~TestDesktop() { RegDeleteKeyValueW(HKEY_CURRENT_USER, kKey, name.c_str()); }
-};
-const TestDesktop testDesktop;
+const TestDesktop testDesktop(L"kelvo_win_tests_" + std::to_wstring(GetCurrentProcessId()), wine::Running());
+
+std::wstring ObjectName(HANDLE object) {
+    wchar_t name[256] = {};
+    return GetUserObjectInformationW(object, UOI_NAME, name, sizeof(name) - sizeof(wchar_t), nullptr) ? name : L"?";
+}
+
+std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
 }  // namespace
+
+std::string InputRefusal() {
+    if (wine::Running()) return "";
+    USEROBJECTFLAGS flags{};
+    if (GetUserObjectInformationW(GetProcessWindowStation(), UOI_FLAGS, &flags, sizeof(flags), nullptr) &&
+        !(flags.dwFlags & WSF_VISIBLE)) {
+        return "no real input here: the window station \"" + Narrow(ObjectName(GetProcessWindowStation())) +
+               "\" is not interactive (a service account, or a runner without an interactive session)";
+    }
+    const HDESK input = OpenInputDesktop(0, FALSE, DESKTOP_READOBJECTS);
+    if (!input) {
+        return "no real input here: OpenInputDesktop failed (error " + std::to_string(GetLastError()) +
+               "): the session is locked or has no interactive desktop";
+    }
+    const std::wstring inputName = ObjectName(input), ours = ObjectName(GetThreadDesktop(GetCurrentThreadId()));
+    CloseDesktop(input);
+    if (inputName != ours) {
+        return "no real input here: the input desktop is \"" + Narrow(inputName) + "\", not the tests' \"" +
+               Narrow(ours) + "\" (a locked session shows \"Winlogon\")";
+    }
+    return "";
+}
+
+std::string ForegroundRefusal(HWND window) {
+    if (std::string why = InputRefusal(); !why.empty()) return why;
+    SetForegroundWindow(window);
+    if (wine::Running() || GetForegroundWindow() == window) return "";
+    return "Windows keeps the foreground from this process (another program has the user's input)";
+}
+
+std::string RefusedInput(const char* call, DWORD error) {
+    return std::string(call) + " was refused (error " + std::to_string(error) + "): this desktop takes no real input";
+}
 
 void** ImportSlot(const char* dll, const char* name) {
     auto* base = reinterpret_cast<BYTE*>(GetModuleHandleW(nullptr));

@@ -14,6 +14,7 @@
 #include "src/uMain.h"
 #include "winui/application.h"
 #include "winui/platform.h"
+#include "winui/wine.h"
 
 namespace testing_clock {
 
@@ -122,4 +123,64 @@ void RecordPopups();
 // Removes the messages posted to `hwnd`; true if a WM_NULL was among them.
 bool TakePostedNull(HWND hwnd);
 
+// The desktop the tests' windows live on, as the fixture sets it up before the first window.
+// Under Wine (`wine` true): a virtual desktop of this process's own, which the calling thread joins.
+// Under an X server without a window manager every top-level window shown or destroyed on the root
+// desktop costs Wine a two-second wait, and foreground, focus and input stay clear of whatever else
+// runs on the display or in the Wine prefix. Wine makes a named desktop virtual when its size is
+// registered under HKCU\Software\Wine\Explorer\Desktops; the value goes again with the object.
+// On Windows nothing: the tests use the user's desktop and the registry stays as it was.
+class TestDesktop {
+public:
+    static constexpr wchar_t kSizesKey[] = L"Software\\Wine\\Explorer\\Desktops";
+    TestDesktop(std::wstring name, bool wine);
+    ~TestDesktop();
+    TestDesktop(const TestDesktop&) = delete;
+    TestDesktop& operator=(const TestDesktop&) = delete;
+
+private:
+    std::wstring name_;
+    bool registered_ = false;
+    HDESK desktop_ = nullptr;  // the desktop made, or nullptr
+    HDESK left_ = nullptr;     // the thread's desktop before it joined that one; nullptr: not joined
+};
+
+// Why real input cannot reach the tests' windows, or "" when it can. Under Wine the tests' own
+// virtual desktop takes the X server's input. On Windows the pointer, keys and the foreground
+// reach only the input desktop of an interactive window station: not in a service account or a
+// runner without an interactive session, and not while the session is locked.
+std::string InputRefusal();
+// The same, and also why `window`, one of the test's, cannot be brought to the front (it is
+// there after this when it can): Windows gives the foreground only to a process the user works
+// with, so another program that has the user's input keeps it.
+std::string ForegroundRefusal(HWND window);
+// What to say when `call`, which real input goes through, was refused with `error`.
+std::string RefusedInput(const char* call, DWORD error);
+
 }  // namespace testing_clock
+
+// The first lines of a test that needs real input: it is skipped, saying why, where the desktop
+// cannot take it; it never passes without having run, and never fails for that reason.
+#define SKIP_WITHOUT_INPUT()                                                                   \
+    do {                                                                                       \
+        if (const std::string why_ = ::testing_clock::InputRefusal(); !why_.empty()) {         \
+            GTEST_SKIP() << why_;                                                              \
+        }                                                                                      \
+    } while (false)
+#define SKIP_WITHOUT_FOREGROUND(window)                                                        \
+    do {                                                                                       \
+        if (const std::string why_ = ::testing_clock::ForegroundRefusal(window); !why_.empty()) { \
+            GTEST_SKIP() << why_;                                                              \
+        }                                                                                      \
+    } while (false)
+// A call that real input goes through, `ok` its success. Refused on Windows, where the session
+// decides, the test is skipped; under Wine, where the tests' own desktop always takes input, that
+// is a fault.
+#define REQUIRE_INPUT_CALL(ok, call)                                                           \
+    do {                                                                                       \
+        if (!(ok)) {                                                                           \
+            const std::string why_ = ::testing_clock::RefusedInput(call, GetLastError());      \
+            if (::winui::wine::Running()) FAIL() << why_;                                      \
+            GTEST_SKIP() << why_;                                                              \
+        }                                                                                      \
+    } while (false)

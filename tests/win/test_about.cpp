@@ -236,6 +236,7 @@ TEST_F(AboutTest, TheVersionLabelShowsVersionTextWithItsRightEdgeAtX250) {
 }
 
 TEST_F(AboutTest, HasAHandCursorOverTheLinksOnly) {
+    SKIP_WITHOUT_INPUT();
     formAbout->Show();
     Pump();
     const HCURSOR hand = LoadCursorW(nullptr, IDC_HAND);
@@ -245,7 +246,7 @@ TEST_F(AboutTest, HasAHandCursorOverTheLinksOnly) {
         SCOPED_TRACE(std::string(c->Name.begin(), c->Name.end()));
         POINT at{c->Left() + 3, c->Top() + 3};
         ClientToScreen(About(), &at);
-        SetCursorPos(at.x, at.y);
+        REQUIRE_INPUT_CALL(SetCursorPos(at.x, at.y), "SetCursorPos");
         // The pointer's move comes back through the X server; wait until it has settled there.
         int steady = 0;
         for (int round = 0; round < 200 && steady < 5; ++round) {
@@ -265,6 +266,7 @@ TEST_F(AboutTest, HasAHandCursorOverTheLinksOnly) {
 // ---- showing, keys and closing ------------------------------------------------------------------
 
 TEST_F(AboutTest, CentresOnItsFirstShowingOnlyAndComesBackWhereItWasAsTheSameWindow) {
+    SKIP_WITHOUT_FOREGROUND(Form1->Handle());
     const HWND hwnd = About();
     RECT work{};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);

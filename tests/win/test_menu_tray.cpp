@@ -24,6 +24,16 @@ protected:
         for (std::size_t i = 0; i < kItems; ++i) marks.push_back(Form1->Option(i)->Checked());
         return marks;
     }
+    // One menu was opened, at a point of the window; forgets it.
+    void ExpectOneMenuAtTheWindow(const char* how) {
+        SCOPED_TRACE(how);
+        RECT window{};
+        GetWindowRect(Hwnd(), &window);
+        ASSERT_EQ(Popups().calls.size(), 1u);
+        const POINT at{Popups().calls[0].x, Popups().calls[0].y};
+        EXPECT_TRUE(PtInRect(&window, at)) << at.x << "," << at.y;
+        Popups().calls.clear();
+    }
     // The icon's callback, as the shell sends it for version-0 icons.
     void TrayEvent(WPARAM icon, LPARAM event) { SendMessageW(Hwnd(), WM_TRAYICON, icon, event); }
 };
@@ -208,17 +218,8 @@ TEST_F(MenuTest, ARightClickOnTheFaceOpensTheMenuAtTheMousePoint) {
 
 TEST_F(MenuTest, TheKeyboardOpensTheMenuAtTheWindow) {
     StartShown();
-    RECT window{};
-    GetWindowRect(Hwnd(), &window);
-    auto expectAtTheWindow = [&](const char* how) {
-        SCOPED_TRACE(how);
-        ASSERT_EQ(Popups().calls.size(), 1u);
-        const POINT at{Popups().calls[0].x, Popups().calls[0].y};
-        EXPECT_TRUE(PtInRect(&window, at)) << at.x << "," << at.y;
-        Popups().calls.clear();
-    };
     SendMessageW(Hwnd(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(Hwnd()), -1);
-    expectAtTheWindow("context-menu request from the keyboard");
+    ExpectOneMenuAtTheWindow("context-menu request from the keyboard");
 
     // Shift+F10, through the default handling of the key press. (Its release alone, as plain F10,
     // would open the window menu's modal loop.)
@@ -229,22 +230,24 @@ TEST_F(MenuTest, TheKeyboardOpensTheMenuAtTheWindow) {
     SendMessageW(Hwnd(), WM_SYSKEYDOWN, VK_F10, 1);
     keys[VK_SHIFT] = 0;
     SetKeyboardState(keys);
-    expectAtTheWindow("Shift+F10");
+    ExpectOneMenuAtTheWindow("Shift+F10");
+}
 
-    // The Menu key, pressed and released on the keyboard while the clock has the focus.
-    SetForegroundWindow(Hwnd());
+TEST_F(MenuTest, TheMenuKeyOnTheKeyboardOpensTheMenuAtTheWindow) {
+    StartShown();
+    SKIP_WITHOUT_FOREGROUND(Hwnd());
     ASSERT_EQ(GetFocus(), Hwnd());
     INPUT key[2] = {};
     key[0].type = key[1].type = INPUT_KEYBOARD;
     key[0].ki.wVk = key[1].ki.wVk = VK_APPS;
     key[1].ki.dwFlags = KEYEVENTF_KEYUP;
-    ASSERT_EQ(SendInput(2, key, sizeof(INPUT)), 2u);
+    REQUIRE_INPUT_CALL(SendInput(2, key, sizeof(INPUT)) == 2, "SendInput");
     const DWORD until = GetTickCount() + 5000;
     while (Popups().calls.empty() && GetTickCount() < until) {
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
         Pump();
     }
-    expectAtTheWindow("Menu key");
+    ExpectOneMenuAtTheWindow("Menu key, pressed and released while the clock has the focus");
 }
 
 // ---- the notification-area icon -----------------------------------------------------------------
@@ -287,6 +290,7 @@ TEST_F(MenuTest, TheIconIsRegisteredWithTheWindowItsSmallIconAndTheVersionTip) {
 
 TEST_F(MenuTest, APressOnTheIconOpensTheMenuAtTheCursorAndNothingElseDoes) {
     StartShown();
+    SKIP_WITHOUT_FOREGROUND(Hwnd());
     HWND elsewhere = CreateWindowExW(0, L"STATIC", L"elsewhere", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr,
                                      nullptr, nullptr, nullptr);
     Record().cursor = {611, 733};

@@ -104,9 +104,15 @@ private:
 
 // ---- counting what the process holds ---------------------------------------------------------
 
-// Live GDI objects of this process, from the handle table that the system keeps in the process
-// environment block (GdiSharedHandleTable); -1 where there is none. GetGuiResources says 0 on Wine.
+// Live GDI objects of this process, -1 where they cannot be counted. Windows counts them for the
+// process (GetGuiResources; its handle table in the PEB holds the whole session's objects). Wine
+// answers GetGuiResources with 0, so there they come from the table Wine keeps in the process
+// environment block (GdiSharedHandleTable), which holds this process's objects only.
 int LiveGdiObjects() {
+    if (!wine::Running()) {
+        const DWORD objects = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+        return objects ? static_cast<int>(objects) : -1;
+    }
 #if defined(_WIN64)
     struct Entry {
         UINT64 object;
@@ -443,7 +449,7 @@ TEST_F(LongRun, TwentyFourHoursOfTicksChimeFortyEightTimesAndHoldNoMore) {
     EXPECT_EQ(halfHours, 24);
     EXPECT_EQ(Record().sounds.size(), 48u);
 
-    EXPECT_NE(gdiAfterFirstHour, -1) << "no GDI handle table to count in";
+    EXPECT_NE(gdiAfterFirstHour, -1) << "no count of this process's GDI objects";
     EXPECT_EQ(LiveGdiObjects(), gdiAfterFirstHour);
     EXPECT_EQ(ThreadWindows(), windowsAfterFirstHour);
     const MemoryUse end = ProcessMemory();
