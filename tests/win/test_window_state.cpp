@@ -184,6 +184,7 @@ TEST_F(WindowStateTest, AMinimisedClockKeepsThePlaceItComesBackToAndSavesThatPla
 
 TEST_F(WindowStateTest, AboutChosenAgainComesOverAnotherWindowAndIsActive) {
     StartShown();
+    SKIP_WITHOUT_FOREGROUND(Form1->Handle());
     Choose(9);
     const HWND about = formAbout->Handle();
     ASSERT_TRUE(IsWindowVisible(about));
