@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,60 @@ TEST(PlaceOnSomeMonitor, KeepsOrMovesTheWindow) {
         EXPECT_EQ(p.x, c.expected.x);
         EXPECT_EQ(p.y, c.expected.y);
     }
+}
+
+// Rectangles at the two ends of the int range: every difference, product and sum is formed
+// without overflow.
+TEST(PlaceOnSomeMonitor, RectanglesAtTheEndsOfTheIntRange) {
+    constexpr int kMin = std::numeric_limits<int>::min();
+    constexpr int kMax = std::numeric_limits<int>::max();
+    const Monitor primary{Rect{0, 0, 1024, 768}, Rect{0, 0, 1024, 740}};
+    const Monitor farLeft{Rect{kMin, 0, kMin + 1000, 1000}, Rect{kMin, 0, kMin + 1000, 1000}};
+    const Monitor farRight{Rect{kMax - 1000, 0, kMax, 1000}, Rect{kMax - 1000, 0, kMax, 1000}};
+    const Monitor wholeRangeWork{Rect{0, 0, 1024, 768}, Rect{kMin, kMin, kMax, kMax}};
+    struct Case {
+        const char* what;
+        Rect window;
+        std::vector<Monitor> monitors;
+        Point expected;
+    };
+    const std::vector<Case> cases = {
+        {"the whole range, over the primary", Rect{kMin, kMin, kMax, kMax}, {primary}, {kMin, kMin}},
+        {"at the far end", Rect{kMax - 150, kMax - 65, kMax, kMax}, {primary}, {874, 675}},
+        {"at the near end", Rect{kMin, kMin, kMin + 150, kMin + 65}, {primary}, {0, 0}},
+        {"wider than the range's half", Rect{kMin, 5000, 5, 5065}, {primary}, {0, 675}},
+        {"a work area spanning the range", Rect{5000, 5000, 5150, 5065}, {wholeRangeWork}, {5000, 5000}},
+        // Over 2^32 pixels to the far monitor, just past 1,000 to the near one.
+        {"the near one of two monitors at the ends", Rect{kMin + 1100, 0, kMin + 1250, 65}, {farRight, farLeft},
+         {kMin + 850, 0}},
+        {"the near one, the other way round", Rect{kMax - 1250, 0, kMax - 1100, 65}, {farLeft, farRight},
+         {kMax - 1000, 0}},
+        // Corner to corner: both squares near 2^64, their sums beyond.
+        {"the nearer of two in the far corner", Rect{kMax - 150, kMax - 65, kMax, kMax},
+         {Monitor{Rect{kMin, kMin, kMin + 1000, kMin + 1000}, Rect{kMin, kMin, kMin + 1000, kMin + 1000}},
+          Monitor{Rect{kMin, kMin + 2000, kMin + 1000, kMin + 3000}, Rect{kMin, kMin + 2000, kMin + 1000, kMin + 3000}}},
+         {kMin + 850, kMin + 2935}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Point p = placeOnSomeMonitor(c.window, c.monitors);
+        EXPECT_EQ(p.x, c.expected.x);
+        EXPECT_EQ(p.y, c.expected.y);
+    }
+}
+
+TEST(SpanEnd, StopsAtTheEndsOfTheIntRange) {
+    constexpr int kMin = std::numeric_limits<int>::min();
+    constexpr int kMax = std::numeric_limits<int>::max();
+    EXPECT_EQ(spanEnd(10, 150), 160);
+    EXPECT_EQ(spanEnd(-10, 5), -5);
+    EXPECT_EQ(spanEnd(kMax - 150, 150), kMax);
+    EXPECT_EQ(spanEnd(2147483498, 152), kMax);
+    EXPECT_EQ(spanEnd(kMax, 150), kMax);
+    EXPECT_EQ(spanEnd(kMin, 150), kMin + 150);
+    EXPECT_EQ(spanEnd(kMin, -1), kMin);
+    EXPECT_EQ(spanEnd(kMax, kMax), kMax);
+    EXPECT_EQ(spanEnd(kMin, kMin), kMin);
 }
 
 TEST(PlaceOnSomeMonitor, AMovedWindowIsOnTheDesktop) {
