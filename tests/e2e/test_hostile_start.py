@@ -15,7 +15,9 @@ class HostileStartTest(unittest.TestCase):
             width, height = s.desktop
             for xpos, ypos in POSITIONS:
                 with self.subTest(xpos=xpos, ypos=ypos):
-                    s.ini_path.write_text(f"[settings]\nxpos={xpos}\nypos={ypos}\n", encoding="ascii")
+                    # The stored size never survives the start, but is applied first: at its ends too.
+                    s.ini_path.write_text(f"[settings]\nxpos={xpos}\nypos={ypos}\nwidth=2147483647\n"
+                                          "height=-2147483648\n", encoding="ascii")
                     s.start()
                     try:
                         s.wait_clock()
