@@ -1,10 +1,16 @@
 #include "core/geometry.h"
 
 #include <algorithm>
+#include <compare>
 #include <cstdint>
 #include <limits>
 
 namespace kelvo {
+
+int spanEnd(int start, int length) {
+    return static_cast<int>(std::clamp<std::int64_t>(std::int64_t{start} + length, std::numeric_limits<int>::min(),
+                                                     std::numeric_limits<int>::max()));
+}
 
 bool intersects(const Rect& a, const Rect& b) {
     return std::max(a.left, b.left) < std::min(a.right, b.right) &&
@@ -13,22 +19,31 @@ bool intersects(const Rect& a, const Rect& b) {
 
 namespace {
 
-std::int64_t gap(int lowA, int highA, int lowB, int highB) {
-    if (highA <= lowB) return std::int64_t{lowB} - highA;
-    if (highB <= lowA) return std::int64_t{lowA} - highB;
+// Gaps between int edges are below 2^32, so their squares fit 64 unsigned bits and their sum 65.
+std::uint64_t gap(int lowA, int highA, int lowB, int highB) {
+    if (highA <= lowB) return static_cast<std::uint64_t>(std::int64_t{lowB} - highA);
+    if (highB <= lowA) return static_cast<std::uint64_t>(std::int64_t{lowA} - highB);
     return 0;
 }
 
-std::int64_t distanceSquared(const Rect& a, const Rect& b) {
-    const std::int64_t dx = gap(a.left, a.right, b.left, b.right);
-    const std::int64_t dy = gap(a.top, a.bottom, b.top, b.bottom);
-    return dx * dx + dy * dy;
+struct Distance {
+    std::uint64_t carry, low;  // the 65-bit sum of two squares
+    auto operator<=>(const Distance&) const = default;
+};
+
+Distance distanceSquared(const Rect& a, const Rect& b) {
+    const std::uint64_t dx = gap(a.left, a.right, b.left, b.right);
+    const std::uint64_t dy = gap(a.top, a.bottom, b.top, b.bottom);
+    const std::uint64_t x2 = dx * dx, sum = x2 + dy * dy;
+    return {sum < x2 ? 1u : 0u, sum};
 }
 
-int clampInto(int pos, int size, int low, int high) {
+int clampInto(int pos, std::int64_t size, int low, int high) {
     // Larger than the area: keep its leading edge visible.
-    if (size >= high - low) return low;
-    return std::clamp(pos, low, high - size);
+    const std::int64_t room = std::int64_t{high} - low;
+    if (size >= room) return low;
+    // At most pos, or low: an int either way.
+    return static_cast<int>(std::clamp<std::int64_t>(pos, low, high - size));
 }
 
 }  // namespace
@@ -40,9 +55,9 @@ Point placeOnSomeMonitor(const Rect& window, const std::vector<Monitor>& monitor
         if (intersects(window, m.bounds)) return unchanged;
     }
     const Monitor* nearest = &monitors.front();
-    std::int64_t best = std::numeric_limits<std::int64_t>::max();
+    Distance best = distanceSquared(window, nearest->bounds);
     for (const Monitor& m : monitors) {
-        const std::int64_t d = distanceSquared(window, m.bounds);
+        const Distance d = distanceSquared(window, m.bounds);
         if (d < best) {
             best = d;
             nearest = &m;

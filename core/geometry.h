@@ -1,14 +1,20 @@
 // Window rectangles against the monitors of the desktop.
 #pragma once
+#include <cstdint>
 #include <vector>
 
 namespace kelvo {
 
 struct Rect {
     int left = 0, top = 0, right = 0, bottom = 0;
-    int width() const { return right - left; }
-    int height() const { return bottom - top; }
+    // Wider than int: the edges may lie at the two ends of its range.
+    std::int64_t width() const { return std::int64_t{right} - left; }
+    std::int64_t height() const { return std::int64_t{bottom} - top; }
 };
+
+// The far edge of a span from `start` of `length`, stopped at the ends of the int range: a stored
+// position may lie anywhere in it.
+int spanEnd(int start, int length);
 
 struct Monitor {
     Rect bounds;

@@ -4,7 +4,7 @@
 source "$(dirname "$0")/common.sh"
 kelvo_install_missing
 kelvo_generate_locales
-kelvo_build native mingw64 mingw64-clang mingw32
+kelvo_build native mingw64 mingw64-clang mingw32 mingw64-clang-ubsan
 kelvo_wineprefix
 cd "$KELVO_ROOT"
 status=0
@@ -12,9 +12,12 @@ ctest --preset native --output-junit "$KELVO_BUILD/native-results.xml" || status
 ctest --preset mingw64 -j "${KELVO_TEST_JOBS:-2}" --output-junit "$KELVO_BUILD/mingw64-results.xml" || status=1
 # The in-process tests once more on the exe's code as Clang builds it.
 ctest --preset mingw64-clang --output-junit "$KELVO_BUILD/mingw64-clang-results.xml" || status=1
+# And on the Clang build that traps undefined behaviour: the in-process tests, and the exe started
+# with stored positions at the ends of the int range.
+ctest --preset mingw64-clang-ubsan --output-junit "$KELVO_BUILD/mingw64-clang-ubsan-results.xml" || status=1
 # One line for all runs.
 python3 - "$KELVO_BUILD/native-results.xml" "$KELVO_BUILD/mingw64-results.xml" \
-  "$KELVO_BUILD/mingw64-clang-results.xml" <<'PY'
+  "$KELVO_BUILD/mingw64-clang-results.xml" "$KELVO_BUILD/mingw64-clang-ubsan-results.xml" <<'PY'
 import sys, xml.etree.ElementTree as ET
 passed = failed = skipped = 0
 for path in sys.argv[1:]:

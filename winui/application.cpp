@@ -1,6 +1,8 @@
 // The application object: its window, the forms it owns, the message loop and the failure handler.
 #include "winui/application.h"
 
+#include <objbase.h>
+
 #include <exception>
 #include <utility>
 
@@ -15,7 +17,16 @@ TApplication::~TApplication() {
     if (Application == this) Application = nullptr;
 }
 
+TApplication::ComApartment::~ComApartment() {
+    if (entered_) CoUninitialize();
+}
+
 void TApplication::Initialize() {
+    // The shell's hand-off may reach shell extensions through COM, which ShellExecuteW's
+    // documentation says must be initialised, apartment-threaded, on the calling thread first.
+    if (!com_.entered_) {
+        com_.entered_ = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE));
+    }
     FormatSettings.LoadFromUserLocale();
     WNDCLASSEXW wc{sizeof(wc)};
     wc.lpfnWndProc = &TApplication::WindowProc;
@@ -111,15 +122,37 @@ void TApplication::DestroyForms() {
     }
 }
 
+namespace {
+
+std::wstring ShownMessage(const char* what) {
+    std::wstring text;
+    const int length = MultiByteToWideChar(CP_UTF8, 0, what, -1, nullptr, 0);  // with the terminator
+    if (length > 1) {
+        text.resize(static_cast<std::size_t>(length));
+        MultiByteToWideChar(CP_UTF8, 0, what, -1, text.data(), length);
+        text.resize(static_cast<std::size_t>(length - 1));
+    }
+    if (text.size() > kShownMessageLength) {
+        // Cut between characters, not inside a surrogate pair, and say that more followed.
+        std::size_t cut = kShownMessageLength - 1;
+        if (IS_LOW_SURROGATE(text[cut])) --cut;
+        text.resize(cut);
+        text += L'\u2026';
+    }
+    return text.empty() ? L"An unexpected error occurred." : text;
+}
+
+}  // namespace
+
 void TApplication::HandleException() {
-    wchar_t text[512] = L"An unexpected error occurred.";
+    std::wstring text = L"An unexpected error occurred.";
     try {
         throw;
     } catch (const std::exception& e) {
-        MultiByteToWideChar(CP_UTF8, 0, e.what(), -1, text, 512);
+        text = ShownMessage(e.what());
     } catch (...) {
     }
-    MessageBoxW(MainForm ? MainForm->Handle() : nullptr, text, title_.c_str(), MB_OK | MB_ICONERROR);
+    MessageBoxW(MainForm ? MainForm->Handle() : nullptr, text.c_str(), title_.c_str(), MB_OK | MB_ICONERROR);
 }
 
 }  // namespace winui

@@ -15,6 +15,10 @@ namespace winui {
 class TApplication;
 extern TApplication* Application;  // the one application object, while it lives
 
+// The failure handler shows a message (UTF-8) whole up to this many characters; a longer one is
+// cut between characters and ends with an ellipsis there.
+inline constexpr std::size_t kShownMessageLength = 1024;
+
 class TApplication {
 public:
     TApplication() { Application = this; }
@@ -54,7 +58,8 @@ public:
     void ProcessMessages();
     // Destroys the forms, last created first, each after its OnDestroy.
     void DestroyForms();
-    // The application-wide handler for a failure no guarded step caught: says what went wrong.
+    // The application-wide handler for a failure no guarded step caught, called inside a catch
+    // block: says what went wrong.
     void HandleException();
     // Hides or shows the application window, which carries a taskbar button while visible.
     void ShowOwner() {
@@ -62,9 +67,15 @@ public:
     }
 
 private:
+    // COM on the user-interface thread, from Initialize until the application has gone.
+    struct ComApartment {
+        bool entered_ = false;
+        ~ComApartment();
+    };
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
     void ResyncTimers();
     void Dispatch(MSG& msg);  // dialog keys first, for forms with buttons
+    ComApartment com_;  // first, so that it is released last
     std::wstring title_;
     UniqueWindow handle_;
     std::vector<std::unique_ptr<TForm>> forms_;

@@ -24,6 +24,10 @@ UniqueFont CreateFontFor(const TFont& font) {
                                   DEFAULT_PITCH | FF_SWISS, font.Name.c_str()));
 }
 
+TControl::~TControl() {
+    if (parent_) parent_->RemoveControl(this);
+}
+
 void TControl::SetParent(TWinControl* parent) {
     if (parent_ == parent) return;
     if (parent_) parent_->RemoveControl(this);

@@ -62,6 +62,7 @@ class TWinControl;
 // A control without a window of its own; its parent paints it and routes the mouse to it.
 class TControl : public TComponent {
 public:
+    ~TControl() override;  // leaves its parent's list
     TWinControl* Parent() const { return parent_; }
     void SetParent(TWinControl* parent);
 

@@ -6,18 +6,19 @@
 
 #include <utility>
 
+#include "core/geometry.h"
 #include "winui/application.h"
 
 namespace winui {
 
 TForm::~TForm() {
-    // The components hold no windows of their own except the panel and button, which are
-    // children of ours: destroy them before our window goes. Nothing of the program may answer
-    // the messages that window still gets.
+    // The window goes first, with the panel's and the button's, while every control its last
+    // messages may paint or ask still lives; nothing of the program answers them. Then the
+    // components, last made first, so that a control leaves a parent that is still there.
     messages_.clear();
-    timers_.clear();
-    components_.clear();
     DestroyHandle();
+    timers_.clear();
+    while (!components_.empty()) components_.pop_back();
 }
 
 DWORD TForm::StyleFor(TBorderStyle style) const {
@@ -230,7 +231,9 @@ void TForm::SetFormStyle(TFormStyle style) {
 }
 
 void TForm::SetBounds(int left, int top, int width, int height) {
-    bounds_ = {left, top, left + width, top + height};
+    // The position may come from the settings file, anywhere in the int range; the window's own
+    // rectangle replaces this at once (Windows keeps it within -32768..32767).
+    bounds_ = {left, top, kelvo::spanEnd(left, width), kelvo::spanEnd(top, height)};
     SetWindowPos(hwnd_, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
     SyncBounds();
 }
@@ -315,8 +318,9 @@ void TForm::Close() {
 void TForm::ShowContextMenu(LPARAM lParam) {
     if (!PopupMenu) return;
     POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-    if (lParam == -1) {
+    if (pt.x == -1 && pt.y == -1) {
         // From the keyboard (Shift+F10, the Menu key): open at the window, not at the pointer.
+        // Both coordinates are -1; the upper half of a 64-bit lParam may hold anything.
         pt = {4, 4};
         ClientToScreen(hwnd_, &pt);
     }

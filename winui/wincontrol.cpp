@@ -115,7 +115,9 @@ bool TWinControl::MouseMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     const int y = child ? pt.y - child->Top() : pt.y;
     const auto shift = static_cast<TShiftState>(wParam);
     if (down) {
-        pressed_ = button == mbLeft ? target : nullptr;
+        // The second press of a double-click still presses (the face's drag starts on it) but
+        // is no click: a link would open twice.
+        pressed_ = msg == WM_LBUTTONDOWN ? target : nullptr;
         if (target->OnMouseDown) target->OnMouseDown(target, button, shift, x, y);
     } else {
         if (target->OnMouseUp) target->OnMouseUp(target, button, shift, x, y);

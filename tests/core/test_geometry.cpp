@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,14 @@ TEST(PlaceOnSomeMonitor, KeepsOrMovesTheWindow) {
     const Monitor taskbarOnTop{Rect{0, 0, 1024, 768}, Rect{0, 30, 1024, 768}};
     const Monitor farRight{Rect{3000, 0, 4920, 1080}, Rect{3000, 0, 4920, 1040}};
     const Monitor small{Rect{0, 0, 640, 480}, Rect{0, 0, 640, 450}};
+    constexpr int kMin = std::numeric_limits<int>::min();
+    constexpr int kMax = std::numeric_limits<int>::max();
+    const Monitor rangeStart{Rect{kMin, 0, kMin + 1000, 1000}, Rect{kMin, 0, kMin + 1000, 1000}};
+    const Monitor rangeEnd{Rect{kMax - 1000, 0, kMax, 1000}, Rect{kMax - 1000, 0, kMax, 1000}};
+    const Monitor wholeRangeWork{Rect{0, 0, 1024, 768}, Rect{kMin, kMin, kMax, kMax}};
+    const Monitor nearCorner{Rect{kMin, kMin, kMin + 1000, kMin + 1000}, Rect{kMin, kMin, kMin + 1000, kMin + 1000}};
+    const Monitor belowNearCorner{Rect{kMin, kMin + 2000, kMin + 1000, kMin + 3000},
+                                  Rect{kMin, kMin + 2000, kMin + 1000, kMin + 3000}};
 
     struct Case {
         const char* what;
@@ -91,6 +100,19 @@ TEST(PlaceOnSomeMonitor, KeepsOrMovesTheWindow) {
         {"taller than the work area", sized(5000, 5000, 150, 1000), {primary}, {874, 0}},
         {"larger than a small work area", sized(-900, -900, 1024, 768), {small}, {0, 0}},
         {"no monitors", sized(-5000, 5000, 150, 65), {}, {-5000, 5000}},
+        // At the two ends of the int range: every difference, product and sum without overflow.
+        {"the whole range, over the primary", Rect{kMin, kMin, kMax, kMax}, {primary}, {kMin, kMin}},
+        {"at the far end", Rect{kMax - 150, kMax - 65, kMax, kMax}, {primary}, {874, 675}},
+        {"at the near end", Rect{kMin, kMin, kMin + 150, kMin + 65}, {primary}, {0, 0}},
+        {"wider than half the range", Rect{kMin, 5000, 5, 5065}, {primary}, {0, 675}},
+        {"a work area spanning the range", sized(5000, 5000, 150, 65), {wholeRangeWork}, {5000, 5000}},
+        // Over 2^32 pixels to the far monitor, just past 1,000 to the near one.
+        {"the near one of two monitors at the ends", sized(kMin + 1100, 0, 150, 65), {rangeEnd, rangeStart},
+         {kMin + 850, 0}},
+        {"the near one, the other way round", sized(kMax - 1250, 0, 150, 65), {rangeStart, rangeEnd}, {kMax - 1000, 0}},
+        // Corner to corner: both squares near 2^64, their sums beyond.
+        {"the nearer of two in the far corner", Rect{kMax - 150, kMax - 65, kMax, kMax},
+         {nearCorner, belowNearCorner}, {kMin + 850, kMin + 2935}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -98,6 +120,20 @@ TEST(PlaceOnSomeMonitor, KeepsOrMovesTheWindow) {
         EXPECT_EQ(p.x, c.expected.x);
         EXPECT_EQ(p.y, c.expected.y);
     }
+}
+
+TEST(SpanEnd, StopsAtTheEndsOfTheIntRange) {
+    constexpr int kMin = std::numeric_limits<int>::min();
+    constexpr int kMax = std::numeric_limits<int>::max();
+    EXPECT_EQ(spanEnd(10, 150), 160);
+    EXPECT_EQ(spanEnd(-10, 5), -5);
+    EXPECT_EQ(spanEnd(kMax - 150, 150), kMax);
+    EXPECT_EQ(spanEnd(2147483498, 152), kMax);
+    EXPECT_EQ(spanEnd(kMax, 150), kMax);
+    EXPECT_EQ(spanEnd(kMin, 150), kMin + 150);
+    EXPECT_EQ(spanEnd(kMin, -1), kMin);
+    EXPECT_EQ(spanEnd(kMax, kMax), kMax);
+    EXPECT_EQ(spanEnd(kMin, kMin), kMin);
 }
 
 TEST(PlaceOnSomeMonitor, AMovedWindowIsOnTheDesktop) {

@@ -322,9 +322,10 @@ class SharedSessionTest(unittest.TestCase):
 
 class Session:
     def __init__(self, name, exe="clock", faketime=None, lc_all=None, tz=None, ini=None, ini_bytes=None,
-                 sound=False, desktop=(800, 600), start=True, app_exe=None):
+                 sound=False, desktop=(800, 600), start=True, app_exe=None, shell_log=False):
         """app_exe: an exe to run where it is (e.g. unpacked from the release ZIP), with its
-        KELVOCLOCK.INI beside it; otherwise the build's exe runs from a copy in the work folder."""
+        KELVOCLOCK.INI beside it; otherwise the build's exe runs from a copy in the work folder.
+        shell_log: what the shell hands on is logged (handoffs()), not opened."""
         if not re.fullmatch(r"[A-Za-z0-9_.-]+", name):
             raise ValueError(f"session name {name!r}: letters, digits, _ . - only")
         if exe not in ("clock", "nosounds"):
@@ -334,6 +335,7 @@ class Session:
         self.lc_all = lc_all
         self.tz = tz
         self.sound = sound
+        self.shell_log = shell_log
         self.desktop = tuple(desktop)
         self._auto_start = start
         self.folder = WORK / name
@@ -352,6 +354,15 @@ class Session:
         if ini_bytes is not None:
             self.ini_path.write_bytes(ini_bytes)
         self.sound_path = self.folder / "sound.raw"
+        self.handoff_log = self.folder / "handoffs.log"
+        if shell_log:
+            # Wine's shell opens web and mail addresses with xdg-open and xdg-email: ones of ours,
+            # first on PATH, write a line each instead.
+            (self.folder / "bin").mkdir()
+            for tool in ("xdg-open", "xdg-email"):
+                script = self.folder / "bin" / tool
+                script.write_text(f'#!/bin/sh\nprintf "%s %s\\n" {tool} "$*" >> "{self.handoff_log}"\n')
+                script.chmod(0o755)
         self.prefix = self.folder / "prefix"
         self.display = None
         self.clock_process = None
@@ -403,6 +414,8 @@ class Session:
         # prefix's locale settings under the clock.
         if self.lc_all:
             env["LC_ALL"] = self.lc_all
+        if self.shell_log:
+            env["PATH"] = f"{self.folder / 'bin'}:{env.get('PATH', '')}"
         return env
 
     def _start_xvfb(self):
@@ -550,9 +563,15 @@ class Session:
     def release(self, button=1):
         self._xdotool("mouseup", button)
 
-    def drag(self, start, end, steps=8, button=1):
-        """A real drag: press, moves in steps, release."""
+    def double_click(self, x, y):
+        """Two left clicks 75 ms apart, as a hand gives a double-click."""
+        self._xdotool("mousemove", int(x), int(y), "click", "--repeat", 2, "--delay", 75, 1)
+
+    def drag(self, start, end, steps=8, button=1, after_click=False):
+        """A real drag: press, moves in steps, release; after_click: the press is a double-click's second."""
         (x0, y0), (x1, y1) = start, end
+        if after_click:
+            self.click(x0, y0, button)
         self.press(x0, y0, button)
         # A hand's pace: the clock's move loop starts on the press and follows the moves.
         time.sleep(0.2)
@@ -700,6 +719,24 @@ class Session:
 
     def sound_bytes(self):
         return self.sound_path.read_bytes() if self.sound_path.exists() else b""
+
+    def handoffs(self):
+        """Lines of the shell log (shell_log): the tool and its arguments, one per hand-off."""
+        return self.handoff_log.read_text().splitlines() if self.handoff_log.exists() else []
+
+    def shell_busy(self):
+        """True while a process of this session's shell hand-off still runs (winebrowser, the tools)."""
+        marker = b"\0WINEPREFIX=" + bytes(self.prefix) + b"\0"
+        for entry in Path("/proc").iterdir():
+            if not entry.name.isdigit():
+                continue
+            try:
+                env, cmdline = (entry / "environ").read_bytes(), (entry / "cmdline").read_bytes()
+            except OSError:
+                continue
+            if marker in b"\0" + env and any(n in cmdline for n in (b"winebrowser", b"xdg-open", b"xdg-email")):
+                return True
+        return False
 
     def wait_exit(self, timeout=10):
         if self.clock_process is None:

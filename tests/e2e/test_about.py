@@ -1,4 +1,5 @@
-"""The About window opened from the clock's menu: what it shows, one window, where it comes back."""
+"""The About window opened from the clock's menu: what it shows, one window, where it comes back, and
+what its links hand to the shell."""
 import unittest
 
 from kelvo_e2e import AQUA, MENU, WINDOW_BLUE, Session, SharedSessionTest, size, wait_until
@@ -11,7 +12,8 @@ BLACK = (0, 0, 0)
 class AboutTest(SharedSessionTest):
     @classmethod
     def setUpClass(cls):
-        cls.open_session(Session("about", lc_all="de_DE.UTF-8", ini="[settings]\nxpos=20\nypos=20\n"))
+        cls.open_session(Session("about", lc_all="de_DE.UTF-8", ini="[settings]\nxpos=20\nypos=20\n",
+                                 shell_log=True))
         cls.s.wait_clock()
 
     def about_windows(self):
@@ -119,6 +121,25 @@ class AboutTest(SharedSessionTest):
         self.assertEqual(back["hwnd"], about["hwnd"])
         self.assertEqual(tuple(back["rect"]), moved, "not where it was left")
         s.screenshot("about_again.png")
+
+    def test_4_a_double_click_on_a_link_hands_it_to_the_shell_once(self):
+        s = self.s
+        if not self.about_windows():
+            s.choose(MENU.ABOUT)
+        l, t, _, _ = self.client_of(self.wait_about("the About window"))
+        mail, web = (l + 89 + 12, t + 88 + 6), (l + 90 + 12, t + 104 + 6)
+        # Each double-click is followed by a click on the other link: once that one has arrived and
+        # the shell has nothing left running, everything the double-click handed over has too.
+        for double, single, total in ((mail, web, 1), (web, mail, 2)):
+            s.double_click(*double)
+            s.click(*single)
+            wait_until(lambda: len(s.handoffs()) >= 2 * total and not s.shell_busy(), timeout=20,
+                       what=f"the shell's hand-offs ({s.handoffs()})")
+            handed = s.handoffs()
+            self.assertEqual(sum(line.startswith("xdg-email ") for line in handed), total, handed)
+            self.assertEqual(sum(line.startswith("xdg-open ") for line in handed), total, handed)
+        self.assertTrue(all(line.lower().startswith("xdg-email mailto:") or line.startswith("xdg-open http")
+                            for line in handed), handed)
 
 
 if __name__ == "__main__":

@@ -121,12 +121,14 @@ class FaceTest(SharedSessionTest):
                 if ini is not None:
                     client = self.s.client_rect()
                     self.assertEqual((client[2] - client[0], client[3] - client[1]), (142, 40))
-                # On the minute tens cell, then on a separator cell.
-                for cell_x, (dx, dy) in ((CELL_X[3], (120, 80)), (CELL_X[5], (-70, 40))):
+                # On the minute tens cell, then on a separator cell; then held on a double-click's
+                # second press, which presses as the first does.
+                for cell_x, (dx, dy), double in ((CELL_X[3], (120, 80), False), (CELL_X[5], (-70, 40), False),
+                                                 (CELL_X[1], (50, -30), True)):
                     before = self.s.clock_rect()
                     client = self.s.client_rect()
                     start = (client[0] + cell_x + 8, client[1] + TIME_ROW_Y + 8)
-                    self.s.drag(start, (start[0] + dx, start[1] + dy))
+                    self.s.drag(start, (start[0] + dx, start[1] + dy), after_click=double)
                     expected = (before[0] + dx, before[1] + dy, before[2] + dx, before[3] + dy)
                     wait_until(lambda: self.s.clock_rect() == expected, timeout=5,
                                what=f"window at {expected} after the drag from {before} ({label})")

@@ -48,6 +48,11 @@ class ReleaseFolderTest(unittest.TestCase):
         folder = unpack("release")
         s = self.run_and_exit("release", folder)
         self.assertEqual(sorted(p.name for p in folder.iterdir()), ["KELVOCLOCK.INI", "KelvoClock.exe", "README.txt"])
+        # The read-me's removal line names every file the user then finds there.
+        readme = " ".join((folder / "README.txt").read_text(encoding="ascii").split())
+        removal = readme[readme.index("To remove it"):]
+        for name in ("KELVOCLOCK.INI", "KelvoClock.exe", "README.txt"):
+            self.assertIn(name, removal)
         lines = s.ini_text().splitlines()
         self.assertEqual(lines[0], "[settings]")
         self.assertIn("lngfile=german.lng", lines)

@@ -1,5 +1,7 @@
 #include "fixture.h"
 
+#include <cstddef>
+#include <cstdio>
 #include <cstring>
 
 #include <fstream>
@@ -40,6 +42,17 @@ BOOL WINAPI StubCursor(LPPOINT pt) {
 void WINAPI StubNow(SYSTEMTIME* st) { *st = Record().now; }
 
 std::wstring StubFolder() { return Record().folder; }
+
+// A crash, or a trap of undefined behaviour in the sanitised build, ends the run at once with its
+// code and address, where Wine would start a debugger and the run would wait for it.
+LONG WINAPI EndOnCrash(EXCEPTION_POINTERS* e) {
+    std::fprintf(stderr, "\nUnhandled exception %08lx at %p\n", e->ExceptionRecord->ExceptionCode,
+                 e->ExceptionRecord->ExceptionAddress);
+    std::fflush(stderr);
+    TerminateProcess(GetCurrentProcess(), 3);
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+const LPTOP_LEVEL_EXCEPTION_FILTER previousFilter = SetUnhandledExceptionFilter(&EndOnCrash);
 
 }  // namespace
 
@@ -295,14 +308,16 @@ void** ImportSlot(const char* dll, const char* name) {
     const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
     for (auto* d = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress); d->Name; ++d) {
         if (lstrcmpiA(reinterpret_cast<const char*>(base + d->Name), dll) != 0) continue;
-        auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + d->OriginalFirstThunk);
-        auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + d->FirstThunk);
-        for (; names->u1.AddressOfData; ++names, ++slots) {
-            if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
-            const auto* byName = reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
-            if (std::strcmp(reinterpret_cast<const char*>(byName->Name), name) == 0) {
-                return reinterpret_cast<void**>(&slots->u1.Function);
-            }
+        // The thunks are 8 bytes wide but may lie on 4-byte boundaries: they are copied, not read in place.
+        BYTE* names = base + d->OriginalFirstThunk;
+        BYTE* slots = base + d->FirstThunk;
+        for (IMAGE_THUNK_DATA thunk{};; names += sizeof(thunk), slots += sizeof(thunk)) {
+            std::memcpy(&thunk, names, sizeof(thunk));
+            if (!thunk.u1.AddressOfData) break;
+            if (IMAGE_SNAP_BY_ORDINAL(thunk.u1.Ordinal)) continue;
+            const char* byName = reinterpret_cast<const char*>(base + thunk.u1.AddressOfData) +
+                                 offsetof(IMAGE_IMPORT_BY_NAME, Name);
+            if (std::strcmp(byName, name) == 0) return reinterpret_cast<void**>(slots);
         }
     }
     return nullptr;
@@ -310,7 +325,7 @@ void** ImportSlot(const char* dll, const char* name) {
 
 ImportSwap::ImportSwap(void** slot, void* target) : slot_(slot) {
     if (!slot_) return;
-    original_ = *slot_;
+    std::memcpy(&original_, slot_, sizeof(original_));
     Put(target);
 }
 
@@ -321,7 +336,7 @@ ImportSwap::~ImportSwap() {
 void ImportSwap::Put(void* target) {
     DWORD old = 0;
     VirtualProtect(slot_, sizeof(void*), PAGE_READWRITE, &old);
-    *slot_ = target;
+    std::memcpy(slot_, &target, sizeof(target));
     VirtualProtect(slot_, sizeof(void*), old, &old);
 }
 

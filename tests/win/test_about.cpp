@@ -57,10 +57,14 @@ protected:
         GetWindowRect(About(), &r);
         return r;
     }
-    // The press and release of the left button at a client point of the About window.
-    void ClickAt(const TControl* control) const {
+    // The press and release of the left button at a client point of the About window; with
+    // `twice`, a double-click as the window gets one (its class takes double-clicks).
+    void ClickAt(const TControl* control, bool twice = false) const {
         const LPARAM at = MAKELPARAM(control->Left() + 2, control->Top() + 2);
         SendMessageW(About(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+        SendMessageW(About(), WM_LBUTTONUP, 0, at);
+        if (!twice) return;
+        SendMessageW(About(), WM_LBUTTONDBLCLK, MK_LBUTTON, at);
         SendMessageW(About(), WM_LBUTTONUP, 0, at);
     }
     // A key as the message loop sees it: posted to the window with the focus, then handled by
@@ -388,6 +392,18 @@ TEST_F(AboutTest, TheLinksHandTheMailAddressAndTheFixedWebAddressToTheShellForTh
         ClickAt(other);
     }
     EXPECT_TRUE(TheShell().calls.empty()) << "only the two links open anything";
+}
+
+// The second press of a double-click is no click: each link is handed over once.
+TEST_F(AboutTest, ADoubleClickOnALinkHandsItToTheShellOnce) {
+    formAbout->Show();
+    Pump();
+    for (const TLabel* link : {formAbout->lblMailto, formAbout->Label4}) {
+        SCOPED_TRACE(testing::PrintToString(link->Name));
+        TheShell().calls.clear();
+        ClickAt(link, true);
+        EXPECT_EQ(TheShell().calls.size(), 1u);
+    }
 }
 
 TEST_F(AboutTest, AShellThatFailsOrThrowsStaysSilent) {

@@ -1,7 +1,11 @@
-// The layer's image list and the clock's glyph set in it.
+// The layer's image list and the clock's glyph set in it; the application object's COM and its
+// failure handler.
 #include <gtest/gtest.h>
+#include <objbase.h>
 
 #include <cstdint>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "core/glyphs.h"
@@ -103,4 +107,86 @@ TEST_F(ClockTest, TheGlyphSetHoldsTheThirteenGlyphsAndRefusesEveryOtherIndex) {
         EXPECT_TRUE(IsGlyph(*cell, 1));
         EXPECT_EQ(ShootClient(Form1->Panel1->Handle()).pixels, before.pixels);
     }
+}
+
+// ---- the application object ---------------------------------------------------------------------
+
+TEST_F(ClockTest, TheApplicationHoldsApartmentThreadedComFromInitializeUntilItIsGone) {
+    StartClock();
+    // This thread is in a single-threaded apartment: a multithreaded one is refused.
+    const HRESULT during = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    if (SUCCEEDED(during)) CoUninitialize();
+    EXPECT_EQ(during, RPC_E_CHANGED_MODE);
+    APTTYPE type{};
+    APTTYPEQUALIFIER qualifier{};
+    ASSERT_EQ(CoGetApartmentType(&type, &qualifier), S_OK);
+    EXPECT_TRUE(type == APTTYPE_MAINSTA || type == APTTYPE_STA) << type;
+
+    StopClock();
+    // Released: the thread is free to enter another kind of apartment.
+    const HRESULT after = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    if (SUCCEEDED(after)) CoUninitialize();
+    EXPECT_EQ(after, S_OK);
+}
+
+namespace {
+
+struct ShownBox {
+    int calls = 0;
+    std::wstring text;
+};
+ShownBox& Shown() {
+    static ShownBox box;
+    return box;
+}
+int WINAPI RecordBox(HWND, LPCWSTR text, LPCWSTR, UINT) {
+    ++Shown().calls;
+    Shown().text = text;
+    return IDOK;
+}
+
+}  // namespace
+
+TEST(FailureHandler, ShowsTheWholeMessageOrOneCutCleanlyBetweenCharacters) {
+    ImportSwap swap(ImportSlot("user32.dll", "MessageBoxW"), reinterpret_cast<void*>(&RecordBox));
+    ASSERT_NE(swap.Original(), nullptr) << "the layer calls MessageBoxW through the import table";
+    TApplication app;
+    const std::size_t limit = kShownMessageLength;
+    const std::string smile = "\xF0\x9F\x98\x80";  // U+1F600, a surrogate pair in UTF-16
+    const std::wstring smileW = L"\xD83D\xDE00";
+    struct Case {
+        const char* what;
+        std::string message;
+        std::wstring shown;
+    };
+    const std::vector<Case> cases = {
+        {"short", "disk full", L"disk full"},
+        {"just below the old buffer", std::string(511, 'a'), std::wstring(511, L'a')},
+        {"the old buffer's size", std::string(512, 'a'), std::wstring(512, L'a')},
+        {"beyond it", std::string(600, 'a'), std::wstring(600, L'a')},
+        {"at the limit", std::string(limit, 'b'), std::wstring(limit, L'b')},
+        {"one beyond the limit", std::string(limit + 1, 'b'), std::wstring(limit - 1, L'b') + L'\u2026'},
+        {"far beyond", std::string(100000, 'c'), std::wstring(limit - 1, L'c') + L'\u2026'},
+        {"a pair across the cut", std::string(limit - 2, 'd') + smile + "dd", std::wstring(limit - 2, L'd') + L'\u2026'},
+        {"a pair before the cut", std::string(limit - 3, 'e') + smile + "ee", std::wstring(limit - 3, L'e') + smileW + L'\u2026'},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Shown() = ShownBox{};
+        try {
+            throw std::runtime_error(c.message);
+        } catch (...) {
+            app.HandleException();
+        }
+        EXPECT_EQ(Shown().calls, 1);
+        EXPECT_EQ(Shown().text.size(), c.shown.size());
+        EXPECT_TRUE(Shown().text == c.shown);  // not printed: it may be long
+    }
+    Shown() = ShownBox{};
+    try {
+        throw 42;
+    } catch (...) {
+        app.HandleException();
+    }
+    EXPECT_EQ(Shown().text, L"An unexpected error occurred.");
 }

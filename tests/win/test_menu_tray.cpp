@@ -218,8 +218,19 @@ TEST_F(MenuTest, ARightClickOnTheFaceOpensTheMenuAtTheMousePoint) {
 
 TEST_F(MenuTest, TheKeyboardOpensTheMenuAtTheWindow) {
     StartShown();
+    // Both coordinates -1, however the 64-bit lParam carries them: sign-extended or not.
     SendMessageW(Hwnd(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(Hwnd()), -1);
     ExpectOneMenuAtTheWindow("context-menu request from the keyboard");
+    SendMessageW(Hwnd(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(Hwnd()), static_cast<LPARAM>(0xFFFFFFFFu));
+    ExpectOneMenuAtTheWindow("context-menu request from the keyboard, upper half zero");
+    // A pointer on a screen left of or above the primary has one coordinate -1: it opens there.
+    for (const POINT at : {POINT{-1, 300}, POINT{300, -1}}) {
+        SendMessageW(Hwnd(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(Hwnd()), MAKELPARAM(at.x, at.y));
+        ASSERT_EQ(Popups().calls.size(), 1u);
+        EXPECT_EQ(Popups().calls[0].x, at.x);
+        EXPECT_EQ(Popups().calls[0].y, at.y);
+        Popups().calls.clear();
+    }
 
     // Shift+F10, through the default handling of the key press. (Its release alone, as plain F10,
     // would open the window menu's modal loop.)

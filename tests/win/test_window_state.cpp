@@ -1,10 +1,36 @@
 // What the windows really are, read from the system rather than from the layer's own record: the
 // topmost state of the window, the locale the face follows after the system's broadcasts, and the
 // windows destroyed at the end.
+#include <cstddef>
+#include <cstdlib>
+#include <new>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "fixture.h"
+
+// Blocks given back while a test watches: a control list that points into one of them points at a
+// freed object. A fixed table, since recording must not allocate.
+namespace freed_blocks {
+bool watching = false;
+const void* blocks[8192];
+std::size_t count = 0;
+bool Holds(const void* p) {
+    for (std::size_t i = 0; i < count; ++i) {
+        if (blocks[i] == p) return true;
+    }
+    return false;
+}
+}  // namespace freed_blocks
+
+void operator delete(void* p) noexcept {
+    if (freed_blocks::watching && p && freed_blocks::count < std::size(freed_blocks::blocks)) {
+        freed_blocks::blocks[freed_blocks::count++] = p;
+    }
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
 
 using namespace testing_clock;
 using namespace winui;
@@ -153,6 +179,61 @@ TEST_F(WindowStateTest, TheAboutWindowsTooltipGoesWithItAndNoWindowIsDestroyedTw
     EXPECT_FALSE(IsWindow(tooltip)) << "the tooltip outlived its form";
     EXPECT_FALSE(DestroyTap::called.empty());
     EXPECT_TRUE(DestroyTap::dead.empty()) << DestroyTap::dead.size() << " windows destroyed a second time";
+}
+
+// A window that paints windowless controls asks for a picture of itself as it is destroyed, as a
+// paint or print-client in that span would: every control in its list must still live, and the
+// picture is the one it showed.
+struct TeardownWatch {
+    struct Watched {
+        TWinControl* control;
+        HWND hwnd;
+        WNDPROC proc;
+        ClientShot before, during;
+        bool destroyed = false;
+        std::size_t controls = 0, freed = 0;
+    };
+    static inline std::vector<Watched> watched;
+    static void Watch(TWinControl* control) {
+        const HWND hwnd = control->Handle();
+        watched.push_back({control, hwnd, nullptr, ShootClient(hwnd), {}});
+        watched.back().proc =
+            reinterpret_cast<WNDPROC>(SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Proc)));
+    }
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+        std::size_t i = 0;
+        while (watched[i].hwnd != hwnd) ++i;
+        Watched& w = watched[i];
+        if (msg == WM_DESTROY) {
+            w.destroyed = true;
+            w.controls = w.control->Controls().size();
+            for (const TControl* c : w.control->Controls()) if (freed_blocks::Holds(c)) ++w.freed;
+            if (w.freed == 0) w.during = ShootClient(hwnd);  // painting freed objects would crash
+        }
+        return CallWindowProcW(w.proc, hwnd, msg, wParam, lParam);
+    }
+};
+
+TEST_F(WindowStateTest, WhileTheWindowsAreDestroyedEveryControlTheyPaintStillLives) {
+    StartShown();
+    TickAt(2015, 12, 26, 9, 5, 7);
+    formAbout->Show();
+    Pump();
+    TeardownWatch::watched.clear();
+    TeardownWatch::Watch(Form1->Panel1);  // the sixteen cells and the start-up text
+    TeardownWatch::Watch(formAbout);      // its labels and pictures
+    freed_blocks::count = 0;
+    freed_blocks::watching = true;
+    StopClock();
+    freed_blocks::watching = false;
+    for (const TeardownWatch::Watched& w : TeardownWatch::watched) {
+        SCOPED_TRACE(w.hwnd == TeardownWatch::watched[0].hwnd ? "Panel1" : "formAbout");
+        ASSERT_TRUE(w.destroyed);
+        EXPECT_GT(w.controls, 0u);
+        EXPECT_EQ(w.freed, 0u) << "of " << w.controls << " controls in the list are freed objects";
+        EXPECT_EQ(w.during.pixels, w.before.pixels) << "painted otherwise while it went";
+    }
+    TeardownWatch::watched.clear();
 }
 
 }  // namespace
