@@ -141,6 +141,12 @@ LRESULT TWinControl::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_PAINT: {
             PaintDc paint(hwnd_);
             const RECT& area = paint.area();
+            // Whatever was on the screen here is gone (exposed, resized, invalidated): the
+            // controls in the area no longer know their pixels, so their next Refresh paints.
+            for (TControl* c : controls_) {
+                RECT overlap{};
+                if (IntersectRect(&overlap, &c->BoundsRect(), &area)) c->ScreenPainted(false);
+            }
             const int w = area.right - area.left, h = area.bottom - area.top;
             if (w <= 0 || h <= 0) return 0;
             // Draw off screen and copy once, so a cell never shows its ground before its glyph.
