@@ -31,8 +31,10 @@ void TWinControl::SetBounds(int left, int top, int width, int height) {
 void TWinControl::CreateHandle(DWORD style, DWORD exStyle, HWND parentOrOwner, const wchar_t* caption) {
     static const wchar_t* const windowClass = [] {
         WNDCLASSEXW wc{sizeof(wc)};
-        // Redrawn whole when resized: the panel's bevel follows its edges.
-        wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
+        // Redrawn whole when resized: the panel's bevel follows its edges. A DC of its own per
+        // window, kept by the system with the window: the tick's GetDC then finds it ready instead
+        // of setting up a shared one each second (under Wine that was a fifth of the tick's CPU).
+        wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW | CS_OWNDC;
         wc.lpfnWndProc = &TWinControl::WindowProc;
         wc.hInstance = Instance();
         wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);  // shared system cursor

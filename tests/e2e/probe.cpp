@@ -12,6 +12,8 @@
 //   raise         put the `control` window at the top of the ordinary windows, as its program would
 //   taskbarcreated  broadcast the shell's "TaskbarCreated" message
 //   close         post WM_CLOSE to the clock
+//   redraw        have the clock's window and its children repainted whole, now
+//   cover=L,T,R,B,MS  a white topmost window of our own over that screen rect for MS ms
 //   queryend      send WM_QUERYENDSESSION to the clock, print its answer
 //   gone[=MS]     wait until no clock window exists
 //   sleep=MS
@@ -181,6 +183,31 @@ std::string ControlJson(DWORD ms) {
     DestroyWindow(w);
     Pump(100);
     return out;
+}
+
+std::string CoverJson(const std::string& arg) {
+    long v[5] = {};
+    std::stringstream list(arg.substr(arg.find('=') + 1));
+    std::string part;
+    for (long& x : v) {
+        if (!std::getline(list, part, ',')) return "{\"cmd\":\"cover\",\"error\":\"cover=L,T,R,B,MS\"}";
+        x = std::strtol(part.c_str(), nullptr, 10);
+    }
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"E2ECover";
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    RegisterClassW(&wc);
+    const HWND w = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, wc.lpszClassName, L"E2E cover",
+                                   WS_POPUP, static_cast<int>(v[0]), static_cast<int>(v[1]),
+                                   static_cast<int>(v[2] - v[0]), static_cast<int>(v[3] - v[1]), nullptr, nullptr,
+                                   wc.hInstance, nullptr);
+    ShowWindow(w, SW_SHOWNOACTIVATE);
+    Pump(static_cast<DWORD>(v[4]));
+    DestroyWindow(w);
+    Pump(100);
+    return "{\"cmd\":\"cover\",\"ok\":" + std::string(w ? "true" : "false") + "}";
 }
 
 BOOL CALLBACK FindMenu(HWND w, LPARAM data) {
@@ -359,6 +386,12 @@ std::string Run(const std::string& arg) {
         const BOOL ok = PostMessageW(HWND_BROADCAST, msg, 0, 0);
         return "{\"cmd\":\"taskbarcreated\",\"ok\":" + std::string(ok ? "true" : "false") + "}";
     }
+    if (cmd == "redraw") {
+        const HWND w = FindClock();
+        const BOOL ok = w && RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        return "{\"cmd\":\"redraw\",\"ok\":" + std::string(ok ? "true" : "false") + "}";
+    }
+    if (cmd == "cover") return CoverJson(arg);
     if (cmd == "close") {
         const HWND w = FindClock();
         const BOOL ok = w && PostMessageW(w, WM_CLOSE, 0, 0);
