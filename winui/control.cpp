@@ -126,8 +126,15 @@ std::uint32_t TBitmap::Pixel(int x, int y) const {
     return kelvo::swapRedBlue(At(x, y));
 }
 
-void TBitmap::SetPixel(int x, int y, std::uint32_t color) {
-    std::uint32_t& pixel = At(x, y);
+void TBitmap::SetPixel(int x, int y, std::uint32_t color) { Put(At(x, y), color); }
+
+void TBitmap::SetPixels(const std::vector<std::uint32_t>& colors) {
+    const std::size_t n =
+        std::min(colors.size(), static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_));
+    for (std::size_t i = 0; i < n; ++i) Put(bits_[i], colors[i]);
+}
+
+void TBitmap::Put(std::uint32_t& pixel, std::uint32_t color) {
     const std::uint32_t value = kelvo::swapRedBlue(color);
     if (pixel == value) return;
     pixel = value;

@@ -145,6 +145,9 @@ public:
     // Pixel as 0x00BBGGRR.
     std::uint32_t Pixel(int x, int y) const;
     void SetPixel(int x, int y, std::uint32_t color);
+    // Every pixel, row-major from the top, as 0x00BBGGRR (as many as both hold): a tick writes
+    // sixteen glyphs, 4,096 pixels, in one pass each.
+    void SetPixels(const std::vector<std::uint32_t>& colors);
     // Counts every change of the pixels (a write of another colour, a new size, a load): two equal
     // counts, the same picture. Drawing into Handle() is not counted.
     std::uint64_t Changes() const { return changes_; }
@@ -155,6 +158,7 @@ public:
 
 private:
     std::uint32_t& At(int x, int y) const;
+    void Put(std::uint32_t& pixel, std::uint32_t color);  // counts a change
     UniqueBitmap handle_;
     std::uint32_t* bits_ = nullptr;  // BGRA, owned by handle_
     int width_ = 0, height_ = 0;
@@ -206,10 +210,7 @@ public:
         if (index < 0 || index >= Count() || !bitmap) return false;
         bitmap->SetSize(Width, Height);
         if (bitmap->Empty()) return false;
-        const Image& image = images_[static_cast<std::size_t>(index)];
-        for (int y = 0; y < Height; ++y) {
-            for (int x = 0; x < Width; ++x) bitmap->SetPixel(x, y, image[static_cast<std::size_t>(y * Width + x)]);
-        }
+        bitmap->SetPixels(images_[static_cast<std::size_t>(index)]);
         return true;
     }
 
