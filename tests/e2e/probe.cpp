@@ -168,16 +168,22 @@ void Pump(DWORD ms) {
     }
 }
 
-std::string ControlJson(DWORD ms) {
+// A white window of our own, shown without taking the activation.
+HWND ShowWhiteWindow(const wchar_t* className, const wchar_t* title, DWORD exStyle, DWORD style, const RECT& r) {
     WNDCLASSW wc{};
     wc.lpfnWndProc = DefWindowProcW;
     wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"E2EControl";
+    wc.lpszClassName = className;
     wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
     RegisterClassW(&wc);
-    const HWND w = CreateWindowExW(0, wc.lpszClassName, L"E2E control", WS_OVERLAPPEDWINDOW, 600, 300, 200, 120,
-                                   nullptr, nullptr, wc.hInstance, nullptr);
+    const HWND w = CreateWindowExW(exStyle, className, title, style, r.left, r.top, r.right - r.left,
+                                   r.bottom - r.top, nullptr, nullptr, wc.hInstance, nullptr);
     ShowWindow(w, SW_SHOWNOACTIVATE);
+    return w;
+}
+
+std::string ControlJson(DWORD ms) {
+    const HWND w = ShowWhiteWindow(L"E2EControl", L"E2E control", 0, WS_OVERLAPPEDWINDOW, {600, 300, 800, 420});
     Pump(ms);
     std::string out = TrayJson("control");
     DestroyWindow(w);
@@ -193,17 +199,8 @@ std::string CoverJson(const std::string& arg) {
         if (!std::getline(list, part, ',')) return "{\"cmd\":\"cover\",\"error\":\"cover=L,T,R,B,MS\"}";
         x = std::strtol(part.c_str(), nullptr, 10);
     }
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"E2ECover";
-    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-    RegisterClassW(&wc);
-    const HWND w = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, wc.lpszClassName, L"E2E cover",
-                                   WS_POPUP, static_cast<int>(v[0]), static_cast<int>(v[1]),
-                                   static_cast<int>(v[2] - v[0]), static_cast<int>(v[3] - v[1]), nullptr, nullptr,
-                                   wc.hInstance, nullptr);
-    ShowWindow(w, SW_SHOWNOACTIVATE);
+    const HWND w = ShowWhiteWindow(L"E2ECover", L"E2E cover", WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE,
+                                   WS_POPUP, {v[0], v[1], v[2], v[3]});
     Pump(static_cast<DWORD>(v[4]));
     DestroyWindow(w);
     Pump(100);
