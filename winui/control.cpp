@@ -62,8 +62,8 @@ void TControl::Refresh() {
     // An opaque control hides everything below it, so it and the controls above it go straight
     // into the window: nothing shows half drawn, and no window paint with an off-screen buffer
     // is needed. Measured under Wine, in-process (bench/tick_bench.cpp prints the figures): one
-    // changed cell straight into the tick's window DC costs a fraction of one InvalidateRect and
-    // one WM_PAINT.
+    // changed cell straight into the tick's window DC about 2 us; the same cell invalidated and
+    // painted in a WM_PAINT about 200 us.
     const std::vector<TControl*>& siblings = parent_->Controls();
     std::vector<TControl*> covering{this};  // this and the visible controls above it
     RECT overlap{};
@@ -81,7 +81,8 @@ void TControl::Refresh() {
     if (clip) IntersectClipRect(dc, bounds_.left, bounds_.top, bounds_.right, bounds_.bottom);
     for (TControl* c : covering) c->Paint(dc);
     if (clip) SelectClipRgn(dc, nullptr);
-    // What lies over this control now shows over it, and the controls above show in part.
+    // Painted alone, the screen shows the control's picture; with others over it, neither it nor
+    // they show only their own.
     for (TControl* c : covering) c->ScreenPainted(covering.size() == 1);
 }
 

@@ -32,8 +32,8 @@ void TWinControl::CreateHandle(DWORD style, DWORD exStyle, HWND parentOrOwner, c
     static const wchar_t* const windowClass = [] {
         WNDCLASSEXW wc{sizeof(wc)};
         // Redrawn whole when resized: the panel's bevel follows its edges. A DC of its own per
-        // window, kept by the system with the window: the tick's GetDC then finds it ready instead
-        // of setting up a shared one each second (under Wine that was a fifth of the tick's CPU).
+        // window, kept by the system with the window: the tick's GetDC finds it ready instead of
+        // setting up a shared one each second (under Wine that was a sixth of the clock's CPU).
         wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW | CS_OWNDC;
         wc.lpfnWndProc = &TWinControl::WindowProc;
         wc.hInstance = Instance();
@@ -143,8 +143,8 @@ LRESULT TWinControl::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_PAINT: {
             PaintDc paint(hwnd_);
             const RECT& area = paint.area();
-            // Whatever was on the screen here is gone (exposed, resized, invalidated): the
-            // controls in the area no longer know their pixels, so their next Refresh paints.
+            // The screen here was exposed, resized or invalidated; this paint puts the controls
+            // back, in part or under others, which Refresh does not track: their next one paints.
             for (TControl* c : controls_) {
                 RECT overlap{};
                 if (IntersectRect(&overlap, &c->BoundsRect(), &area)) c->ScreenPainted(false);
