@@ -10,7 +10,7 @@ next tick paint every cell again, so the first is taken only every fourth second
 import subprocess
 import time
 import unittest
-from datetime import datetime, timedelta, timezone
+from datetime import datetime, timezone
 
 from e2e_extra import ClockSession
 from kelvo_e2e import CELL_X, DATE_ROW_Y, GLYPH_GROUND, GLYPH_INK, MENU, PROBE, TIME_ROW_Y, SharedSessionTest, \
@@ -65,7 +65,8 @@ class PaintTest(SharedSessionTest):
         s.start()
         s.wait_clock()
         cls.background = None
-        cls.last = None  # the last frame looked at
+        cls.last = cls.last_at = None  # the last frame looked at, and when
+        cls.compared = 0  # frames found equal to a full repaint of the same second
 
     # ---- frames -------------------------------------------------------------------------------
 
@@ -102,8 +103,6 @@ class PaintTest(SharedSessionTest):
             self.assert_composed(face)
         return face
 
-    last_at = None
-
     def assert_composed(self, face):
         """Every pixel outside the visible cells is the full repaint's; the cells are exact glyphs."""
         ref = self.background
@@ -125,8 +124,6 @@ class PaintTest(SharedSessionTest):
         self.background = ref
         self.last = ref
         return ref
-
-    compared = 0
 
     def watch(self, until, english=False):
         """Frames at every tick until the face shows `until`; a full repaint every fourth second."""
