@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 
+#include "bench_window.h"
 #include "core/colour.h"
 #include "core/glyphs.h"
 
@@ -86,24 +87,6 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     for (int i = 0; i < kelvo::kGlyphCount; ++i) glyphs[static_cast<std::size_t>(i)] = MakeGlyph(i);
     glyphDc = CreateCompatibleDC(nullptr);
 
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = WndProc;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.hbrBackground = CreateSolidBrush(kWindowBlue);
-    wc.lpszClassName = L"KelvoBaseline";
-    RegisterClassW(&wc);
-
-    // Where the benchmark places the clock, with the clock's client size and title bar.
-    const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
-    RECT r{0, 0, 142, 40};
-    AdjustWindowRectEx(&r, style, FALSE, WS_EX_TOPMOST);
-    HWND hwnd = CreateWindowExW(WS_EX_TOPMOST, wc.lpszClassName, L" Baseline", style, 20, 20, r.right - r.left,
-                                r.bottom - r.top, nullptr, nullptr, instance, nullptr);
-    SetTimer(hwnd, 1, 1000, nullptr);
-    ShowWindow(hwnd, show);
-
-    MSG msg;
-    while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
-    return 0;
+    return bench::RunTimedWindow(instance, WndProc, L"KelvoBaseline", L" Baseline", CreateSolidBrush(kWindowBlue),
+                                 show);
 }

@@ -1,7 +1,9 @@
 // tick_bench.exe: runs the clock's tick 10,000 times in-process at full speed and counts what the
 // process holds after the first tick and after the last: GDI objects, USER objects, heap bytes
 // and the resident memory of the Wine process. Prints one line per figure and "LEAK" lines for
-// any difference; the exit code is 0 when nothing grew.
+// any difference; the exit code is 0 when nothing grew. Then times the steps of a tick one by
+// one, and the two ways of painting a changed cell: straight into the window, or invalidated and
+// painted in WM_PAINT.
 //
 // Wine 8 answers GetGuiResources with 0, so the objects are counted directly:
 // - GDI: Wine keeps its GDI handle table in the PEB (GdiSharedHandleTable), one 24-byte entry per
@@ -19,6 +21,7 @@
 #include <array>
 #include <string>
 
+#include "core/face.h"
 #include "src/uAbout.h"
 #include "src/uMain.h"
 #include "winui/application.h"
@@ -207,6 +210,66 @@ bool CountersWork() {
     return ok;
 }
 
+// Microseconds per run of `step`, the mean of `runs` runs (wall time, wineserver round trips included).
+template <typename Step>
+double MicrosecondsPer(int runs, Step step) {
+    LARGE_INTEGER f, t0, t1;
+    QueryPerformanceFrequency(&f);
+    QueryPerformanceCounter(&t0);
+    for (int i = 0; i < runs; ++i) step(i);
+    QueryPerformanceCounter(&t1);
+    return static_cast<double>(t1.QuadPart - t0.QuadPart) * 1e6 / static_cast<double>(f.QuadPart) / runs;
+}
+
+// The tick's steps, each on its own, and the two paint paths for one cell and for sixteen.
+void TimeSteps() {
+    constexpr int kRuns = 2000;
+    TImage* const seconds = Form1->Image6;
+    const HWND panel = Form1->Panel1->Handle();
+    const auto glyphInto = [](TImage* cell, int i) { Form1->ImageList1->GetBitmap(i % 10, cell->Picture()->Bitmap()); };
+    std::printf("Steps of a tick, in-process (us, mean of %d):\n", kRuns);
+    const auto line = [](const char* what, double us) { std::printf("  %-58s %8.1f\n", what, us); };
+    line("the whole tick, one second after the last", MicrosecondsPer(kRuns, [](int) {
+        TPaintBatch batch;
+        Form1->Timer1Timer(nullptr);
+        fakeNow += 10000000ULL;
+    }));
+    line("  time text and digits (clock, face digits, plan)", MicrosecondsPer(kRuns, [](int) {
+        const kelvo::FaceDigits digits = kelvo::faceDigits(Now(), FormatSettings.TwelveHourClock);
+        volatile int first = kelvo::tickPlan(digits, LanguageFile)[0].glyph;
+        (void)first;
+    }));
+    line("  glyph copies (sixteen GetBitmap)", MicrosecondsPer(kRuns, [&](int i) {
+        for (int n = 1; n <= 16; ++n) glyphInto(Form1->Cell(n), i + n);
+    }));
+    line("  the window DC (GetDC and ReleaseDC of the panel)", MicrosecondsPer(kRuns, [&](int) {
+        ReleaseDC(panel, GetDC(panel));
+    }));
+    line("  one changed cell straight into the window, with its DC", MicrosecondsPer(kRuns, [&](int i) {
+        glyphInto(seconds, i);
+        TPaintBatch batch;
+        seconds->Refresh();
+    }));
+    line("  one changed cell invalidated, painted in WM_PAINT", MicrosecondsPer(kRuns, [&](int i) {
+        glyphInto(seconds, i);
+        seconds->Invalidate();
+        UpdateWindow(panel);
+    }));
+    line("  sixteen changed cells straight into the window, one DC", MicrosecondsPer(kRuns, [&](int i) {
+        TPaintBatch batch;
+        for (int n = 1; n <= 16; ++n) {
+            glyphInto(Form1->Cell(n), i + n);
+            Form1->Cell(n)->Refresh();
+        }
+    }));
+    line("  sixteen changed cells in one WM_PAINT", MicrosecondsPer(kRuns, [&](int i) {
+        for (int n = 1; n <= 16; ++n) glyphInto(Form1->Cell(n), i + n);
+        InvalidateRect(panel, nullptr, FALSE);
+        UpdateWindow(panel);
+    }));
+    Pump();
+}
+
 bool Compare(const char* what, long long first, long long last) {
     std::printf("%-26s %12lld %12lld %+8lld\n", what, first, last, last - first);
     return first == last;
@@ -276,6 +339,7 @@ int main() {
     Compare("RssAnon KB (Wine process)", first.rssAnonKb, last.rssAnonKb);
     Compare("VmRSS KB (Wine process)", first.vmRssKb, last.vmRssKb);
     std::printf("RESULT %s\n", same && countersOk ? "no-growth" : "GROWTH");
+    TimeSteps();
     Application->DestroyForms();
     return same && countersOk ? 0 : 1;
 }

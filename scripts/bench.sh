@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Benchmark: KelvoClock.exe next to a baseline of ours (one window, one one-second timer, sixteen
-# 16 x 16 bitmaps), each under Wine in its own Xvfb screen, Wine prefix and "shell" desktop.
-# Prints start-up, CPU per hour of ticking, memory, object counts over 10,000 in-process ticks
+# 16 x 16 bitmaps) and a floor of ours (the same window and timer, drawing nothing), each under
+# Wine in its own Xvfb screen, Wine prefix and "shell" desktop. Prints start-up, CPU per hour of
+# ticking (the process's and its X server's), memory, object counts over 10,000 in-process ticks
 # and exe size, with the goals and whether each is met. A command, not a test; about three minutes.
 #   KELVO_BENCH_BUILD  build folder (default build/mingw64)
 #   KELVO_BENCH_RUNS   start-up runs per program (default 7)
@@ -17,7 +18,7 @@ steady=${KELVO_BENCH_STEADY:-60}
 [ "$steady" -ge 60 ] || steady=60
 cd "$KELVO_ROOT"
 cmake --preset mingw64 -B "$bench_build" >/dev/null
-cmake --build "$bench_build" -j2 --target KelvoClock baseline baseline_manifest tick_bench >/dev/null
+cmake --build "$bench_build" -j2 --target KelvoClock baseline floor baseline_manifest tick_bench >/dev/null
 
 run=$bench_build/bench-run
 rm -rf "$run"
@@ -26,6 +27,7 @@ gcc -O2 -o "$run/frame_watch" bench/frame_watch.c -lX11
 watch=$run/frame_watch
 clock_exe=$bench_build/src/KelvoClock.exe
 base_exe=$bench_build/bench/baseline.exe
+floor_exe=$bench_build/bench/floor.exe
 
 # ---- sessions: an Xvfb screen, a copy of the prefix, a persistent wineserver, a shell desktop ----
 declare -A s_display s_prefix s_xvfb
@@ -94,12 +96,14 @@ wineserver_of() {  # the wineserver of a session's prefix
 }
 status_kb() { awk -v k="$2:" '$1 == k {print $2}' "/proc/$1/status"; }
 
-echo "Preparing three sessions (clock, baseline, in-process ticks)..."
+echo "Preparing four sessions (clock, baseline, floor, in-process ticks)..."
 start_session clock
 start_session base
+start_session floor
 start_session ticks
 cp "$clock_exe" "$run/clock/app/"
 cp "$base_exe" "$run/base/app/"
+cp "$floor_exe" "$run/floor/app/"
 cp "$bench_build/bench/tick_bench.exe" "$bench_build/bench/baseline_manifest.exe" "$run/ticks/app/"
 # The clock opens where the baseline does, with its default options.
 printf '[settings]\r\nxpos=20\r\nypos=20\r\n' >"$run/clock/app/KELVOCLOCK.INI"
@@ -144,6 +148,14 @@ clock_out=$(cd "$run/clock/app" && in_session clock "$watch" -t 20000 -- wine Ke
 base_out=$(cd "$run/base/app" && in_session base "$watch" -t 20000 -- wine baseline.exe)
 clock_pid=${clock_out%% *}
 base_pid=${base_out%% *}
+# The floor draws no cells for the frame watcher to wait for: its window is enough.
+(cd "$run/floor/app" && DISPLAY=${s_display[floor]} WINEPREFIX=${s_prefix[floor]} exec wine floor.exe \
+    >/dev/null 2>&1) &
+floor_pid=$!
+for _ in $(seq 200); do
+    in_session floor xwininfo -root -tree 2>/dev/null | grep -q '" Floor"' && break
+    sleep 0.05
+done
 # The baseline with the clock's manifest, in the third session: what the manifest alone costs.
 man_out=$(cd "$run/ticks/app" && in_session ticks "$watch" -t 20000 -- wine baseline_manifest.exe)
 man_pid=${man_out%% *}
@@ -152,10 +164,16 @@ clock_server=$(wineserver_of clock) base_server=$(wineserver_of base)
 mn0=$(cpu_ns "$man_pid")
 c0=$(cpu_ticks "$clock_pid") b0=$(cpu_ticks "$base_pid") t0=$(date +%s.%N)
 cn0=$(cpu_ns "$clock_pid") bn0=$(cpu_ns "$base_pid") cs0=$(cpu_ns "$clock_server") bs0=$(cpu_ns "$base_server")
+fn0=$(cpu_ns "$floor_pid") f0=$(cpu_ticks "$floor_pid")
+cx0=$(cpu_ns "${s_xvfb[clock]}") bx0=$(cpu_ns "${s_xvfb[base]}") fx0=$(cpu_ns "${s_xvfb[floor]}")
+cxt0=$(cpu_ticks "${s_xvfb[clock]}") bxt0=$(cpu_ticks "${s_xvfb[base]}") fxt0=$(cpu_ticks "${s_xvfb[floor]}")
 sleep "$steady"
 mn1=$(cpu_ns "$man_pid")
 c1=$(cpu_ticks "$clock_pid") b1=$(cpu_ticks "$base_pid") t1=$(date +%s.%N)
 cn1=$(cpu_ns "$clock_pid") bn1=$(cpu_ns "$base_pid") cs1=$(cpu_ns "$clock_server") bs1=$(cpu_ns "$base_server")
+fn1=$(cpu_ns "$floor_pid") f1=$(cpu_ticks "$floor_pid")
+cx1=$(cpu_ns "${s_xvfb[clock]}") bx1=$(cpu_ns "${s_xvfb[base]}") fx1=$(cpu_ns "${s_xvfb[floor]}")
+cxt1=$(cpu_ticks "${s_xvfb[clock]}") bxt1=$(cpu_ticks "${s_xvfb[base]}") fxt1=$(cpu_ticks "${s_xvfb[floor]}")
 clock_anon=$(status_kb "$clock_pid" RssAnon) clock_rss=$(status_kb "$clock_pid" VmRSS)
 base_anon=$(status_kb "$base_pid" RssAnon) base_rss=$(status_kb "$base_pid" VmRSS)
 man_anon=$(status_kb "$man_pid" RssAnon) man_rss=$(status_kb "$man_pid" VmRSS)
@@ -163,6 +181,7 @@ in_session clock import -window root "$run/clock-steady.png" 2>/dev/null || true
 stop_program clock "$clock_pid"
 stop_program base "$base_pid"
 stop_program ticks "$man_pid"
+stop_program floor "$floor_pid"
 
 clock_size=$(stat -c %s "$clock_exe")
 base_size=$(stat -c %s "$base_exe")
@@ -177,6 +196,10 @@ for line in open(f"{run}/startup.txt"):
 elapsed = $t1 - $t0
 cpu_clock = ($cn1 - $cn0) / 1e9 * 3600 / elapsed
 cpu_base = ($bn1 - $bn0) / 1e9 * 3600 / elapsed
+cpu_floor = ($fn1 - $fn0) / 1e9 * 3600 / elapsed
+x_clock = ($cx1 - $cx0) / 1e9 * 3600 / elapsed
+x_base = ($bx1 - $bx0) / 1e9 * 3600 / elapsed
+x_floor = ($fx1 - $fx0) / 1e9 * 3600 / elapsed
 server_clock = ($cs1 - $cs0) / 1e9 * 3600 / elapsed
 server_base = ($bs1 - $bs0) / 1e9 * 3600 / elapsed
 ticks = open(f"{run}/tick_bench.txt").read()
@@ -184,13 +207,16 @@ ticks = open(f"{run}/tick_bench.txt").read()
 rows = []
 def row(name, clock, base, unit, goal, limit):
     ratio = clock / base if base else float("inf")
-    rows.append((name, f"{clock:,.0f} {unit}", f"{base:,.0f} {unit}", f"{ratio:.2f}x", goal,
+    rows.append((name, f"{clock:,.0f} {unit}", f"{base:,.0f} {unit}", f"{ratio:.2f}x" if base else "-", goal,
                  "-" if limit == float("inf") else "yes" if ratio <= limit else "NO"))
 row("Start-up to 16 cells (median of %d)" % len(start["clock"]), statistics.median(start["clock"]),
     statistics.median(start["base"]), "ms", "<= 1.3x", 1.3)
 row("CPU per hour of ticking", cpu_clock * 1000, cpu_base * 1000, "ms", "<= 1.5x", 1.5)
+row("  against the floor (a window and a timer, no drawing)", cpu_clock * 1000, cpu_floor * 1000, "ms", "<= 1.5x", 1.5)
 row("  against the baseline with the clock's manifest", cpu_clock * 1000, ($mn1 - $mn0) / 1e9 * 3600 / elapsed * 1000, "ms", "(reported)", float("inf"))
 row("  its session's wineserver (and desktop)", server_clock * 1000, server_base * 1000, "ms", "(reported)", float("inf"))
+row("X server (Xvfb) CPU per hour", x_clock * 1000, x_base * 1000, "ms", "<= 0.2x", 0.2)
+row("  against the floor's X server", x_clock * 1000, x_floor * 1000, "ms", "(reported)", float("inf"))
 row("Private bytes after %.0f s (RssAnon)" % (elapsed + 5), $clock_anon, $base_anon, "KB", "<= 1.2x", 1.2)
 row("  against the baseline with the clock's manifest", $clock_anon, $man_anon, "KB", "(reported)", float("inf"))
 row("Working set after %.0f s (VmRSS)" % (elapsed + 5), $clock_rss, $base_rss, "KB", "(reported)", float("inf"))
@@ -203,8 +229,10 @@ rows.append(("Growth over 10,000 ticks (GDI, USER, heap)", "none" if growth else
 print()
 print("Start-up runs (ms): clock", " ".join("%.0f" % v for v in start["clock"]),
       "| baseline", " ".join("%.0f" % v for v in start["base"]))
-print("Steady window: %.1f s; CPU: clock %.3f s, baseline %.3f s (utime+stime: %d and %d ticks of 1/%d s)"
-      % (elapsed, ($cn1 - $cn0) / 1e9, ($bn1 - $bn0) / 1e9, $c1 - $c0, $b1 - $b0, hz))
+print("Steady window: %.1f s; CPU: clock %.3f s, baseline %.3f s, floor %.3f s (utime+stime: %d, %d and %d ticks of 1/%d s)"
+      % (elapsed, ($cn1 - $cn0) / 1e9, ($bn1 - $bn0) / 1e9, ($fn1 - $fn0) / 1e9, $c1 - $c0, $b1 - $b0, $f1 - $f0, hz))
+print("X servers over the same window: clock %.3f s, baseline %.3f s, floor %.3f s (utime+stime: %d, %d and %d ticks)"
+      % (($cx1 - $cx0) / 1e9, ($bx1 - $bx0) / 1e9, ($fx1 - $fx0) / 1e9, $cxt1 - $cxt0, $bxt1 - $bxt0, $fxt1 - $fxt0))
 print()
 print("In-process ticks (tick_bench.exe):")
 print("".join("  " + l + "\n" for l in ticks.splitlines()))

@@ -30,12 +30,14 @@ TControl::~TControl() {
 
 void TControl::SetParent(TWinControl* parent) {
     if (parent_ == parent) return;
+    ScreenPainted(false);
     if (parent_) parent_->RemoveControl(this);
     parent_ = parent;
     if (parent_) parent_->InsertControl(this);
 }
 
 void TControl::SetBounds(int left, int top, int width, int height) {
+    ScreenPainted(false);
     Invalidate();
     bounds_ = {left, top, left + width, top + height};
     Invalidate();
@@ -44,6 +46,7 @@ void TControl::SetBounds(int left, int top, int width, int height) {
 void TControl::SetVisible(bool visible) {
     if (visible_ == visible) return;
     visible_ = visible;
+    ScreenPainted(false);
     Invalidate();
 }
 
@@ -52,22 +55,27 @@ void TControl::Invalidate() {
 }
 
 void TControl::Refresh() {
-    if (!parent_ || !parent_->Handle()) return;
-    if (!visible_ || !PaintsOpaque()) {
+    // A hidden control's area shows what lies below it, which its own picture does not change.
+    if (!parent_ || !parent_->Handle() || !visible_) return;
+    if (!PaintsOpaque()) {
+        ScreenPainted(false);
         Invalidate();
         UpdateWindow(parent_->Handle());
         return;
     }
     // An opaque control hides everything below it, so it and the controls above it go straight
     // into the window: nothing shows half drawn, and no window paint with an off-screen buffer
-    // is needed. Measured under Wine, in-process, a tick of sixteen cells: this path with the
-    // tick's paint batch 50 us; one InvalidateRect and one WM_PAINT 390 us.
+    // is needed. Measured under Wine, in-process (bench/tick_bench.cpp prints the figures): one
+    // changed cell straight into the tick's window DC about 2 us; the same cell invalidated and
+    // painted in a WM_PAINT about 200 us.
     const std::vector<TControl*>& siblings = parent_->Controls();
     std::vector<TControl*> covering{this};  // this and the visible controls above it
     RECT overlap{};
     for (auto it = std::find(siblings.begin(), siblings.end(), this) + 1; it < siblings.end(); ++it) {
         if ((*it)->Visible() && IntersectRect(&overlap, &(*it)->BoundsRect(), &bounds_)) covering.push_back(*it);
     }
+    // Alone in its place and already on the screen: a paint would put the same pixels there.
+    if (covering.size() == 1 && ScreenCurrent()) return;
     const HWND window = parent_->Handle();
     std::optional<WindowDc> own;
     HDC dc = TPaintBatch::DcFor(window);
@@ -77,6 +85,9 @@ void TControl::Refresh() {
     if (clip) IntersectClipRect(dc, bounds_.left, bounds_.top, bounds_.right, bounds_.bottom);
     for (TControl* c : covering) c->Paint(dc);
     if (clip) SelectClipRgn(dc, nullptr);
+    // Painted alone, the screen shows the control's picture; with others over it, neither it nor
+    // they show only their own.
+    for (TControl* c : covering) c->ScreenPainted(covering.size() == 1);
 }
 
 TPaintBatch* TPaintBatch::current_ = nullptr;
@@ -104,6 +115,7 @@ void TBitmap::SetSize(int width, int height) {
     void* bits = nullptr;
     UniqueBitmap made(CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
     if (!made) return;
+    ++changes_;
     handle_ = std::move(made);
     bits_ = static_cast<std::uint32_t*>(bits);
     width_ = width;
@@ -119,7 +131,20 @@ std::uint32_t TBitmap::Pixel(int x, int y) const {
     return kelvo::swapRedBlue(At(x, y));
 }
 
-void TBitmap::SetPixel(int x, int y, std::uint32_t color) { At(x, y) = kelvo::swapRedBlue(color); }
+void TBitmap::SetPixel(int x, int y, std::uint32_t color) { Put(At(x, y), color); }
+
+void TBitmap::SetPixels(const std::vector<std::uint32_t>& colors) {
+    const std::size_t n =
+        std::min(colors.size(), static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_));
+    for (std::size_t i = 0; i < n; ++i) Put(bits_[i], colors[i]);
+}
+
+void TBitmap::Put(std::uint32_t& pixel, std::uint32_t color) {
+    const std::uint32_t value = kelvo::swapRedBlue(color);
+    if (pixel == value) return;
+    pixel = value;
+    ++changes_;
+}
 
 void TBitmap::Draw(HDC dc, int x, int y) const {
     if (!bits_) return;
@@ -142,6 +167,7 @@ bool TBitmap::LoadFromResource(const wchar_t* name) {
     SelectGuard s(src.get(), loaded.get());
     SelectGuard d(dst.get(), handle_.get());
     BitBlt(dst.get(), 0, 0, width_, height_, src.get(), 0, 0, SRCCOPY);
+    ++changes_;
     return true;
 }
 
@@ -154,6 +180,13 @@ bool TImage::PaintsOpaque() {
     if (Transparent || !picture_.HasGraphic()) return false;
     TBitmap* bmp = picture_.Bitmap();
     return Stretch || (bmp->Width() >= Width() && bmp->Height() >= Height());
+}
+
+bool TImage::ScreenCurrent() const { return shown_ && picture_.HasGraphic() && *shown_ == picture_.Changes(); }
+
+void TImage::ScreenPainted(bool alone) {
+    if (alone && picture_.HasGraphic()) shown_ = picture_.Changes();
+    else shown_.reset();
 }
 
 void TImage::Paint(HDC dc) {

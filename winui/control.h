@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -78,7 +79,9 @@ public:
     void Show() { SetVisible(true); }
     void Hide() { SetVisible(false); }
 
-    // Marks the control's area for painting / paints it at once.
+    // Marks the control's area for painting / paints it at once where the screen would change:
+    // a hidden control changes nothing on the screen, and neither does an opaque control alone in
+    // its place whose screen pixels are already those of its paint (ScreenCurrent).
     void Invalidate();
     void Refresh();
 
@@ -88,6 +91,13 @@ public:
     virtual bool PaintsOpaque() { return false; }
     // True when a paint may reach outside the control's area.
     virtual bool PaintsBeyondBounds() { return true; }
+    // What the control knows of its pixels on the screen, so that Refresh paints only a change.
+    // ScreenCurrent: they are exactly what Paint would draw now. ScreenPainted(true): Refresh just
+    // painted the control alone and whole into its window; ScreenPainted(false): something else
+    // may have changed them (a paint of the parent, a move, a change of visibility, a control
+    // painted over them). A control that remembers nothing is never current.
+    virtual bool ScreenCurrent() const { return false; }
+    virtual void ScreenPainted(bool /*alone*/) {}
 
     TNotifyEvent OnClick;
     TMouseEvent OnMouseDown;
@@ -136,6 +146,12 @@ public:
     // Pixel as 0x00BBGGRR.
     std::uint32_t Pixel(int x, int y) const;
     void SetPixel(int x, int y, std::uint32_t color);
+    // Every pixel, row-major from the top, as 0x00BBGGRR (as many as both hold): a tick writes
+    // sixteen glyphs, 4,096 pixels, in one pass each.
+    void SetPixels(const std::vector<std::uint32_t>& colors);
+    // Counts every change of the pixels (a write of another colour, a new size, a load): two equal
+    // counts, the same picture. Drawing into Handle() is not counted.
+    std::uint64_t Changes() const { return changes_; }
     // Copies the bitmap's pixels into dc at x, y in one call.
     void Draw(HDC dc, int x, int y) const;
     // Loads a BITMAP resource of the program.
@@ -143,9 +159,11 @@ public:
 
 private:
     std::uint32_t& At(int x, int y) const;
+    void Put(std::uint32_t& pixel, std::uint32_t color);  // counts a change
     UniqueBitmap handle_;
     std::uint32_t* bits_ = nullptr;  // BGRA, owned by handle_
     int width_ = 0, height_ = 0;
+    std::uint64_t changes_ = 0;
 };
 
 class TPicture {
@@ -156,6 +174,7 @@ public:
         return bitmap_.get();
     }
     bool HasGraphic() const { return bitmap_ && !bitmap_->Empty(); }
+    std::uint64_t Changes() const { return bitmap_ ? bitmap_->Changes() : 0; }
 
 private:
     std::unique_ptr<TBitmap> bitmap_;
@@ -169,9 +188,13 @@ public:
     void Paint(HDC dc) override;
     bool PaintsOpaque() override;
     bool PaintsBeyondBounds() override;
+    bool ScreenCurrent() const override;
+    void ScreenPainted(bool alone) override;
 
 private:
     TPicture picture_;
+    // The picture's change count when Refresh put it on the screen, if the screen still shows it.
+    std::optional<std::uint64_t> shown_;
 };
 
 // Equal-sized images, each copied into a bitmap pixel for pixel.
@@ -188,10 +211,7 @@ public:
         if (index < 0 || index >= Count() || !bitmap) return false;
         bitmap->SetSize(Width, Height);
         if (bitmap->Empty()) return false;
-        const Image& image = images_[static_cast<std::size_t>(index)];
-        for (int y = 0; y < Height; ++y) {
-            for (int x = 0; x < Width; ++x) bitmap->SetPixel(x, y, image[static_cast<std::size_t>(y * Width + x)]);
-        }
+        bitmap->SetPixels(images_[static_cast<std::size_t>(index)]);
         return true;
     }
 

@@ -31,8 +31,10 @@ void TWinControl::SetBounds(int left, int top, int width, int height) {
 void TWinControl::CreateHandle(DWORD style, DWORD exStyle, HWND parentOrOwner, const wchar_t* caption) {
     static const wchar_t* const windowClass = [] {
         WNDCLASSEXW wc{sizeof(wc)};
-        // Redrawn whole when resized: the panel's bevel follows its edges.
-        wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
+        // Redrawn whole when resized: the panel's bevel follows its edges. A DC of its own per
+        // window, kept by the system with the window: the tick's GetDC finds it ready instead of
+        // setting up a shared one each second (under Wine that was a sixth of the clock's CPU).
+        wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW | CS_OWNDC;
         wc.lpfnWndProc = &TWinControl::WindowProc;
         wc.hInstance = Instance();
         wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);  // shared system cursor
@@ -143,6 +145,12 @@ LRESULT TWinControl::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_PAINT: {
             PaintDc paint(hwnd_);
             const RECT& area = paint.area();
+            // The screen here was exposed, resized or invalidated; this paint puts the controls
+            // back, in part or under others, which Refresh does not track: their next one paints.
+            for (TControl* c : controls_) {
+                RECT overlap{};
+                if (IntersectRect(&overlap, &c->BoundsRect(), &area)) c->ScreenPainted(false);
+            }
             const int w = area.right - area.left, h = area.bottom - area.top;
             if (w <= 0 || h <= 0) return 0;
             // Draw off screen and copy once, so a cell never shows its ground before its glyph.

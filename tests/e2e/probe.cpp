@@ -12,6 +12,8 @@
 //   raise         put the `control` window at the top of the ordinary windows, as its program would
 //   taskbarcreated  broadcast the shell's "TaskbarCreated" message
 //   close         post WM_CLOSE to the clock
+//   redraw        have the clock's window and its children repainted whole, now
+//   cover=L,T,R,B,MS  a white topmost window of our own over that screen rect for MS ms
 //   queryend      send WM_QUERYENDSESSION to the clock, print its answer
 //   gone[=MS]     wait until no clock window exists
 //   sleep=MS
@@ -166,21 +168,43 @@ void Pump(DWORD ms) {
     }
 }
 
-std::string ControlJson(DWORD ms) {
+// A white window of our own, shown without taking the activation.
+HWND ShowWhiteWindow(const wchar_t* className, const wchar_t* title, DWORD exStyle, DWORD style, const RECT& r) {
     WNDCLASSW wc{};
     wc.lpfnWndProc = DefWindowProcW;
     wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"E2EControl";
+    wc.lpszClassName = className;
     wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
     RegisterClassW(&wc);
-    const HWND w = CreateWindowExW(0, wc.lpszClassName, L"E2E control", WS_OVERLAPPEDWINDOW, 600, 300, 200, 120,
-                                   nullptr, nullptr, wc.hInstance, nullptr);
+    const HWND w = CreateWindowExW(exStyle, className, title, style, r.left, r.top, r.right - r.left,
+                                   r.bottom - r.top, nullptr, nullptr, wc.hInstance, nullptr);
     ShowWindow(w, SW_SHOWNOACTIVATE);
+    return w;
+}
+
+std::string ControlJson(DWORD ms) {
+    const HWND w = ShowWhiteWindow(L"E2EControl", L"E2E control", 0, WS_OVERLAPPEDWINDOW, {600, 300, 800, 420});
     Pump(ms);
     std::string out = TrayJson("control");
     DestroyWindow(w);
     Pump(100);
     return out;
+}
+
+std::string CoverJson(const std::string& arg) {
+    long v[5] = {};
+    std::stringstream list(arg.substr(arg.find('=') + 1));
+    std::string part;
+    for (long& x : v) {
+        if (!std::getline(list, part, ',')) return "{\"cmd\":\"cover\",\"error\":\"cover=L,T,R,B,MS\"}";
+        x = std::strtol(part.c_str(), nullptr, 10);
+    }
+    const HWND w = ShowWhiteWindow(L"E2ECover", L"E2E cover", WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE,
+                                   WS_POPUP, {v[0], v[1], v[2], v[3]});
+    Pump(static_cast<DWORD>(v[4]));
+    DestroyWindow(w);
+    Pump(100);
+    return "{\"cmd\":\"cover\",\"ok\":" + std::string(w ? "true" : "false") + "}";
 }
 
 BOOL CALLBACK FindMenu(HWND w, LPARAM data) {
@@ -359,6 +383,12 @@ std::string Run(const std::string& arg) {
         const BOOL ok = PostMessageW(HWND_BROADCAST, msg, 0, 0);
         return "{\"cmd\":\"taskbarcreated\",\"ok\":" + std::string(ok ? "true" : "false") + "}";
     }
+    if (cmd == "redraw") {
+        const HWND w = FindClock();
+        const BOOL ok = w && RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        return "{\"cmd\":\"redraw\",\"ok\":" + std::string(ok ? "true" : "false") + "}";
+    }
+    if (cmd == "cover") return CoverJson(arg);
     if (cmd == "close") {
         const HWND w = FindClock();
         const BOOL ok = w && PostMessageW(w, WM_CLOSE, 0, 0);
