@@ -81,9 +81,13 @@ void TApplication::ResyncTimers() {
 
 void TApplication::Dispatch(MSG& msg) {
     // Tab, Enter and Space for forms with buttons; the clock window itself takes no such keys.
-    const HWND active = GetActiveWindow();
-    for (const auto& form : forms_) {
-        if (active && form->Handle() == active && form->FirstButton() && IsDialogMessageW(active, &msg)) return;
+    // Only keys are asked about: under Wine the active window is a round trip to the server,
+    // which every tick's messages would otherwise pay.
+    if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) {
+        const HWND active = GetActiveWindow();
+        for (const auto& form : forms_) {
+            if (active && form->Handle() == active && form->FirstButton() && IsDialogMessageW(active, &msg)) return;
+        }
     }
     TranslateMessage(&msg);
     DispatchMessageW(&msg);

@@ -185,6 +185,16 @@ class PaintTest(SharedSessionTest):
         self.s.choose(item)
         if item in (MENU.SHOW_DATE, MENU.SHOW_TITLE):
             wait_until(lambda: self.s.client_rect() != before, timeout=5, what=f"the window after: {label}")
+            # A change of mode passes through sizes of its own (height, width, then the frame): wait
+            # until the window has settled before reading its face.
+            previous = [None]
+
+            def settled():
+                now = self.s.client_rect()
+                same, previous[0] = now == previous[0], now
+                return same
+
+            wait_until(settled, timeout=5, interval=0.3, what=f"the window settled after: {label}")
         # The first tick after the change, before any full repaint of ours, must already be what a
         # full repaint of that second draws; then every tick after it.
         self.last = self.face()
