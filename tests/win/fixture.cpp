@@ -159,7 +159,10 @@ std::string ClockTest::ReadIni() const {
     return s.str();
 }
 
-ClientShot ShootClient(HWND hwnd) {
+namespace {
+
+// The client area into a 32-bit bitmap: painted by the window itself, or read off its window DC.
+ClientShot Shoot(HWND hwnd, bool fromScreen) {
     RECT client{};
     GetClientRect(hwnd, &client);
     ClientShot shot;
@@ -172,7 +175,13 @@ ClientShot ShootClient(HWND hwnd) {
     HDC dc = CreateCompatibleDC(nullptr);
     HBITMAP bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
     HGDIOBJ old = SelectObject(dc, bmp);
-    SendMessageW(hwnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    if (fromScreen) {
+        HDC screen = GetDC(hwnd);
+        BitBlt(dc, 0, 0, shot.width, shot.height, screen, 0, 0, SRCCOPY);
+        ReleaseDC(hwnd, screen);
+    } else {
+        SendMessageW(hwnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    }
     GdiFlush();
     const auto* px = static_cast<const std::uint32_t*>(bits);
     for (int i = 0; i < shot.width * shot.height; ++i) {
@@ -183,6 +192,11 @@ ClientShot ShootClient(HWND hwnd) {
     DeleteDC(dc);
     return shot;
 }
+
+}  // namespace
+
+ClientShot ShootClient(HWND hwnd) { return Shoot(hwnd, false); }
+ClientShot ShootScreen(HWND hwnd) { return Shoot(hwnd, true); }
 
 std::uint32_t GlyphColour(int index, int x, int y) {
     return kelvo::glyphPixels(index)[static_cast<std::size_t>(y * kelvo::kGlyphSize + x)] ? kelvo::kGlyphInk

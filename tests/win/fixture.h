@@ -93,6 +93,8 @@ struct ClientShot {
     std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
 };
 ClientShot ShootClient(HWND hwnd);
+// The same area as the screen shows it, read back from the window's DC.
+ClientShot ShootScreen(HWND hwnd);
 
 // The colour of glyph `index` at (x, y) of its 16 x 16 cell: ink or ground.
 std::uint32_t GlyphColour(int index, int x, int y);

@@ -45,28 +45,6 @@ struct PaintTap {
     }
 };
 
-// The panel as the screen shows it, read back from its window.
-ClientShot ShootScreen(HWND hwnd) {
-    RECT client{};
-    GetClientRect(hwnd, &client);
-    ClientShot shot;
-    shot.width = client.right;
-    shot.height = client.bottom;
-    HDC screen = GetDC(hwnd);
-    HDC dc = CreateCompatibleDC(screen);
-    HBITMAP bmp = CreateCompatibleBitmap(screen, shot.width, shot.height);
-    HGDIOBJ old = SelectObject(dc, bmp);
-    BitBlt(dc, 0, 0, shot.width, shot.height, screen, 0, 0, SRCCOPY);
-    for (int y = 0; y < shot.height; ++y) {
-        for (int x = 0; x < shot.width; ++x) shot.pixels.push_back(GetPixel(dc, x, y) & 0xFFFFFF);
-    }
-    SelectObject(dc, old);
-    DeleteObject(bmp);
-    DeleteDC(dc);
-    ReleaseDC(hwnd, screen);
-    return shot;
-}
-
 // Cell positions on the panel, by column (0..7) in the time row (y 4) and the date row (y 20).
 std::pair<int, int> Time(int column) { return {8 + 16 * column, 4}; }
 std::pair<int, int> Date(int column) { return {8 + 16 * column, 20}; }
