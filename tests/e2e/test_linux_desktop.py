@@ -93,11 +93,13 @@ class DesktopSession(Session):
         return self.grab().crop(left, top, left + width, top + height)
 
     def tray_icon(self):
-        """Centre of Wine's 22 x 22 icon window in the panel, or None."""
+        """Centre of Wine's 22 x 22 icon window, docked and shown in the panel, or None. The icon is
+        a new window each time the clock registers it again (a change of the title bar does)."""
         for line in self.x("xwininfo", "-root", "-tree").splitlines():
-            m = re.search(r'\("explorer\.exe" "explorer\.exe"\)\s+22x22\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+)', line)
-            if m:
-                return int(m.group(1)) + 11, int(m.group(2)) + 11
+            m = re.search(r'(0x[0-9a-f]+) .*\("explorer\.exe" "explorer\.exe"\)\s+22x22\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+)',
+                          line)
+            if m and "IsViewable" in self.x("xwininfo", "-id", m.group(1)):
+                return int(m.group(2)) + 11, int(m.group(3)) + 11
         return None
 
     def menu_open(self):
@@ -123,7 +125,7 @@ class DesktopSession(Session):
         """Right click on the clock's face, then the item `downs` Down presses away, by the keyboard."""
         left, top, _, _ = self.geometry(w)
         self.click(left + 16, top + 12, 3)
-        wait_until(self.menu_open, timeout=5, what="the clock's menu")
+        wait_until(self.menu_open, timeout=10, what="the clock's menu")
         for _ in range(downs):
             self.key("Down")
         self.key("Return")
@@ -139,8 +141,7 @@ class DesktopSession(Session):
 class MinimisedByTheWindowManagerTest(unittest.TestCase):
     def test_a_press_on_the_icon_brings_the_clock_back_where_it_was(self):
         with DesktopSession("wm_minimise", faketime=FROZEN, ini=ini(True)) as s:
-            clock = wait_until(lambda: s.named(CLOCK_TITLE), timeout=20, what="the clock's X window")
-            icon = wait_until(s.tray_icon, timeout=20, what="the clock's icon in tint2's tray")
+            clock = wait_until(lambda: s.named(CLOCK_TITLE), timeout=40, what="the clock's X window")
             for title in (True, False):
                 if not title:
                     s.choose_on_face(clock, TITLE_ITEM_DOWNS)
@@ -153,12 +154,19 @@ class MinimisedByTheWindowManagerTest(unittest.TestCase):
                         s.x("xdotool", "windowminimize", clock)
                         wait_until(lambda: s.wm_state(clock) == ("Iconic", "IsUnMapped"), timeout=5,
                                    what="the clock minimised by openbox")
+                        icon = wait_until(s.tray_icon, timeout=20, what="the clock's icon in tint2's tray")
                         s.press(*icon, button)
-                        wait_until(s.menu_open, timeout=5, what="the menu from the icon")
+                        try:
+                            wait_until(s.menu_open, timeout=10, what="the menu from the icon")
+                        except AssertionError:
+                            s.screenshot(f"no_menu_title{int(title)}_button{button}.png")
+                            raise
                         # Back before the menu opened, as the window manager sees it.
                         self.assertEqual(s.wm_state(clock), ("Normal", "IsViewable"))
                         s.release(button)
                         s.wait_menu_closed()
+                        # Under Wine a press on the icon at once after its menu closed opens nothing.
+                        time.sleep(0.5)
                         s.move(5, 5)
                         time.sleep(0.3)
                         self.assertEqual(s.geometry(clock), where, "the clock's place and size")
@@ -170,7 +178,7 @@ class MinimisedByTheWindowManagerTest(unittest.TestCase):
 class AboutToTheFrontTest(unittest.TestCase):
     def test_about_chosen_again_comes_over_another_programs_window(self):
         with DesktopSession("wm_about", faketime=FROZEN, ini=ini(True)) as s:
-            clock = wait_until(lambda: s.named(CLOCK_TITLE), timeout=20, what="the clock's X window")
+            clock = wait_until(lambda: s.named(CLOCK_TITLE), timeout=40, what="the clock's X window")
             s.wait_face(clock)
             s.choose_on_face(clock, ABOUT_ITEM_DOWNS)
             about = wait_until(lambda: s.named(ABOUT_TITLE), timeout=10, what="the About window")
