@@ -42,8 +42,11 @@ class FaceTest(SharedSessionTest):
         # The start-up caption stands on the face until the first tick, about a second.
         info = wait_until(lambda: (lambda i: i if i.get("found") and i["window"]["visible"] else None)(
             cls.s.clock()), timeout=20, interval=0.02, what="the clock window")
-        cls.first_shot = cls.s.screenshot("startup.png")
         cls.first_client = tuple(info["client"])
+        # Shown is not yet drawn: the first picture with the face's blue in it.
+        cls.first_shot = wait_until(lambda: (lambda img: img if img.count(WINDOW_BLUE, cls.first_client) else None)(
+            cls.s.grab()), timeout=10, interval=0.02, what="the clock window drawn")
+        cls.first_shot.save_png(cls.s.folder / "startup.png")
         cls.s.wait_clock()
 
     def running(self, ini=None, fresh=False):
