@@ -73,11 +73,8 @@ LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             EndPaint(hwnd, &ps);
             return 0;
         }
-        case WM_DESTROY:
-            PostQuitMessage(0);
-            return 0;
         default:
-            return DefWindowProcW(hwnd, msg, wParam, lParam);
+            return bench::DefaultProc(hwnd, msg, wParam, lParam);
     }
 }
 

@@ -6,6 +6,15 @@
 
 namespace bench {
 
+// What both programs' windows answer alike: the end of the program with the window, the rest by default.
+inline LRESULT DefaultProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_DESTROY) {
+        PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
 inline int RunTimedWindow(HINSTANCE instance, WNDPROC proc, const wchar_t* className, const wchar_t* title,
                           HBRUSH background, int show) {
     WNDCLASSW wc{};

@@ -11,12 +11,9 @@ LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case WM_TIMER:
             return 0;
-        case WM_DESTROY:
-            PostQuitMessage(0);
-            return 0;
         default:
             // WM_PAINT included: the default validates without drawing.
-            return DefWindowProcW(hwnd, msg, wParam, lParam);
+            return bench::DefaultProc(hwnd, msg, wParam, lParam);
     }
 }
 
