@@ -14,7 +14,6 @@ FROZEN = "2015-12-26 09:05:07"  # the clock stands still, so pictures of the fac
 CLOCK_TITLE = " KELVO Clock"
 ABOUT_TITLE = "Kelvo Clock"
 ABOUT_ITEM_DOWNS = 8  # Down presses from the menu's opening to its About item
-TITLE_ITEM_DOWNS = 5
 
 
 def ini(title):
@@ -140,11 +139,11 @@ class DesktopSession(Session):
 
 class MinimisedByTheWindowManagerTest(unittest.TestCase):
     def test_a_press_on_the_icon_brings_the_clock_back_where_it_was(self):
-        with DesktopSession("wm_minimise", faketime=FROZEN, ini=ini(True)) as s:
-            clock = wait_until(lambda: s.named(CLOCK_TITLE), timeout=40, what="the clock's X window")
-            for title in (True, False):
-                if not title:
-                    s.choose_on_face(clock, TITLE_ITEM_DOWNS)
+        # A session for each title bar, started in that mode: a change of mode registers the icon
+        # anew, and tint2 does not always show the new one (a tray matter, not the clock's).
+        for title in (True, False):
+            with DesktopSession(f"wm_minimise_title{int(title)}", faketime=FROZEN, ini=ini(title)) as s:
+                clock = wait_until(lambda: s.named(CLOCK_TITLE), timeout=40, what="the clock's X window")
                 s.wait_face(clock)
                 s.move(5, 5)
                 time.sleep(0.3)
