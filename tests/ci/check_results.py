@@ -118,6 +118,8 @@ def main(argv):
         print(error, file=sys.stderr)
         return 2
     markdown, ok = report(argv[0], argv[1:], allowed)
+    # A Windows console or pipe may take only its code page; a test's message may hold more.
+    sys.stdout.reconfigure(errors="replace")
     print(markdown)
     summary = os.environ.get("GITHUB_STEP_SUMMARY")
     if summary:

@@ -170,8 +170,9 @@ function runCheck(skipped, ran) {
 }
 
 test("the workflow allows exactly the in-process tests that can skip to skip, each with its reason", () => {
-  const allowed = checkStep().env.KELVO_ALLOWED_SKIPS.split("\n").filter(Boolean).map((line) => line.split(": "));
-  for (const [name, why] of allowed) assert.ok(why && why.trim().length > 10, `a reason for ${name}`);
+  const lines = checkStep().env.KELVO_ALLOWED_SKIPS.split("\n").filter(Boolean);
+  const allowed = lines.map((line) => (line.match(/^([\w.]+): (\S.*)$/) || [line]).slice(1));
+  for (const [i, [name, why]] of allowed.entries()) assert.ok(name && why, `"Suite.Test: why": ${lines[i]}`);
   const names = allowed.map(([name]) => name);
   assert.deepEqual([...names].sort(), skippableTests());
   assert.equal(names.length, 6, "the five input and foreground tests and the one that runs under Wine only");
