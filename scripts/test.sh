@@ -10,7 +10,7 @@ cd "$KELVO_ROOT"
 status=0
 ctest --preset native --output-junit "$KELVO_BUILD/native-results.xml" || status=1
 ctest --preset mingw64 -j "${KELVO_TEST_JOBS:-2}" --output-junit "$KELVO_BUILD/mingw64-results.xml" || status=1
-# The in-process tests once more on the exe's code as Clang builds it.
+# The in-process tests and the release's two builds once more, on the exe's code as Clang and lld build it.
 ctest --preset mingw64-clang --output-junit "$KELVO_BUILD/mingw64-clang-results.xml" || status=1
 # And on the Clang build that traps undefined behaviour: the in-process tests, and the exe started
 # with stored positions at the ends of the int range.

@@ -16,6 +16,6 @@ else
 fi
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel
 cmake --build build
-ctest --test-dir build --output-on-failure
+ctest --test-dir build --output-on-failure --output-junit ctest-results.xml
 cmake --build build --target package_zip
 cd build && sha256sum -c KelvoClock-*.zip.sha256

@@ -13,6 +13,7 @@ command; the second without). Each configures afresh and builds the package_zip 
 import argparse
 import hashlib
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -34,6 +35,26 @@ def first_difference(a, b):
         if x != y:
             return i
     return min(len(a), len(b))
+
+
+def folder_forms(folder):
+    """The ways a compiler may be handed `folder`: as written, and for a Windows folder each of the
+    forms CMake, Ninja and MSYS2 give it (C:/x/y, C:\\x\\y, /c/x/y; the drive letter either case)."""
+    text = str(folder)
+    drive = re.match(r"([A-Za-z]):[\\/](.*)$", text, re.S)
+    if not drive:
+        return [text]
+    letter, rest = drive.group(1), re.split(r"[\\/]+", drive.group(2))
+    forms = {text, f"/{letter.lower()}/" + "/".join(rest)}
+    for d in (letter.upper(), letter.lower()):
+        forms.update({f"{d}:/" + "/".join(rest), f"{d}:\\" + "\\".join(rest)})
+    return sorted(forms)
+
+
+def named_in(data, folder):
+    """Each form of `folder` that `data` holds, as UTF-8 or UTF-16 text."""
+    return [(form, encoding) for form in folder_forms(folder) for encoding in ("utf-8", "utf-16-le")
+            if form.encode(encoding) in data]
 
 
 class Build:
@@ -122,10 +143,8 @@ class ReproducibleReleaseTest(unittest.TestCase):
     def test_no_source_or_build_folder_is_named_in_the_exe(self):
         for build in (self.a, self.b):
             for folder in (build.source.resolve(), build.folder.resolve()):
-                for encoding in ("utf-8", "utf-16-le"):
-                    needle = str(folder).encode(encoding)
-                    with self.subTest(folder=str(folder), encoding=encoding):
-                        self.assertNotIn(needle, build.exe)
+                with self.subTest(folder=str(folder)):
+                    self.assertEqual(named_in(build.exe, folder), [])
 
     def test_the_zip_holds_the_exe_and_the_read_me_in_order_with_fixed_times_and_permissions(self):
         with zipfile.ZipFile(self.a.zip_path) as z:
@@ -146,6 +165,21 @@ class ReproducibleReleaseTest(unittest.TestCase):
         if shutil.which("sha256sum"):
             subprocess.run(["sha256sum", "-c", "--strict", f"{ARGS.zip_name}.sha256"], cwd=self.a.folder,
                            check=True, stdout=subprocess.DEVNULL)
+
+
+class FolderFormsTest(unittest.TestCase):
+    """The folder check, without a build: each form a Windows build may write is found."""
+
+    def test_every_form_of_a_folder_is_found_in_either_encoding(self):
+        windows = ["C:/x/build-a", "C:\\x\\build-a", "c:/x/build-a", "/c/x/build-a"]
+        for folder, written in [("C:\\x\\build-a", windows), ("C:/x/build-a", windows),
+                                ("/work/x/build-a", ["/work/x/build-a"])]:
+            for form in written:
+                for encoding in ("utf-8", "utf-16-le"):
+                    with self.subTest(folder=folder, form=form, encoding=encoding):
+                        exe = b"MZ\0\0" + form.encode(encoding) + b"/src/main.cpp\0"
+                        self.assertIn((form, encoding), named_in(exe, folder))
+                        self.assertEqual(named_in(exe, folder.replace("build-a", "build-b")), [])
 
 
 def main():
