@@ -228,7 +228,8 @@ class AboutInAnyFaceTest(unittest.TestCase):
                         else:
                             mark = None
                     lowest = got[3] - 3
-                    self.assertTrue(all(top >= lowest for _, top in marks[-3:]), f"no ellipsis at the end: {marks[-4:]}")
+                    self.assertTrue(all(top >= lowest for _, top in marks[-3:]),
+                                    f"no ellipsis at the end: {marks[-4:]}")
                     self.assertLess(marks[-4][1], lowest, "more dots than an ellipsis")
 
 

@@ -244,7 +244,8 @@ TEST_F(AboutTest, TheVersionLabelShowsVersionTextWithItsRightEdgeAtX250) {
 // The notice is a build setting and the face is the system's: however wide the text comes out, the
 // window keeps it inside, at x 36 while it fits there, moved left as far as needed, and cut with an
 // ellipsis only once it is wider than the window. Notices of a width to the pixel at each bound,
-// from capitals, "I" and "'", so that an ellipsis's dots are the only marks on the line's lowest rows.
+// from capitals, "I", "'" and spaces, so that an ellipsis's dots are the only marks on the line's
+// lowest rows.
 TEST_F(AboutTest, TheRightsNoticeStaysInsideTheWindowHoweverWideItIs) {
     formAbout->Show();
     Pump();
@@ -264,9 +265,11 @@ TEST_F(AboutTest, TheRightsNoticeStaysInsideTheWindowHoweverWideItIs) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << " px of text");
         std::wstring caption;
-        for (int quotes = 0; quotes < 3 && caption.empty(); ++quotes) {
-            for (std::wstring text = L"COPYRIGHT 2015-2026 KELVO" + std::wstring(static_cast<std::size_t>(quotes), L'\'');
-                 text.size() < 200; text += L'I') {
+        for (int fill = 0; fill < 9 && caption.empty(); ++fill) {
+            const std::wstring start = L"COPYRIGHT 2015-2026 KELVO" +
+                                       std::wstring(static_cast<std::size_t>(fill % 3), L'\'') +
+                                       std::wstring(static_cast<std::size_t>(fill / 3), L' ');
+            for (std::wstring text = start; text.size() < 200; text += L'I') {
                 notice->SetCaption(text);
                 if (notice->TextExtent().cx == c.width) caption = text;
                 if (notice->TextExtent().cx >= c.width) break;
