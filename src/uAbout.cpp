@@ -59,11 +59,11 @@ const FormDescription<TformAbout>& TformAbout::Description() {
                   .onClick = &TformAbout::Label4Click},
                 D{.props = {.kind = ComponentKind::Label, .name = L"Label5", .left = 53, .top = 88, .width = 28,
                             .height = 13, .color = kClockBlue, .caption = L"eMail:", .font = kWhite,
-                            .transparent = true, .autoSize = true},
+                            .alignment = taRightJustify, .transparent = true, .autoSize = true},
                   .field = &TformAbout::Label5},
                 D{.props = {.kind = ComponentKind::Label, .name = L"Label6", .left = 42, .top = 104, .width = 39,
                             .height = 13, .color = kClockBlue, .caption = L"Internet:", .font = kWhite,
-                            .transparent = true, .autoSize = true},
+                            .alignment = taRightJustify, .transparent = true, .autoSize = true},
                   .field = &TformAbout::Label6},
                 D{.props = {.kind = ComponentKind::Button, .name = L"Button1", .left = 92, .top = 168, .width = 75,
                             .height = 25, .caption = L"OK"},
@@ -74,7 +74,11 @@ const FormDescription<TformAbout>& TformAbout::Description() {
     return description;
 }
 
-void TformAbout::FormCreate(TObject*) { Label1->SetCaption(VersionText); }
+void TformAbout::FormCreate(TObject*) {
+    Label1->SetCaption(VersionText);
+    // The rights notice is a build setting and the face is the system's: kept inside the window.
+    Label2->FitWithin(Label2->Left(), ClientWidth());
+}
 
 void TformAbout::Button1Click(TObject*) { Close(); }
 

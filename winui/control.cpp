@@ -221,17 +221,32 @@ void TLabel::FontChanged() {
     Invalidate();
 }
 
-void TLabel::AdjustBounds() {
-    if (!AutoSize) return;
+SIZE TLabel::TextExtent() {
     if (!font_) font_ = CreateFontFor(Font);
     UniqueMemoryDc dc(CreateCompatibleDC(nullptr));
     SelectGuard sel(dc.get(), font_.get());
     RECT r{0, 0, 0, 0};
     DrawTextW(dc.get(), caption_.c_str(), static_cast<int>(caption_.size()), &r,
               DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    return {r.right, r.bottom};
+}
+
+void TLabel::AdjustBounds() {
+    if (!AutoSize) return;
+    const SIZE text = TextExtent();
     // A right-aligned label grows to the left, so its right edge stays where it was designed.
-    const int left = Alignment == taRightJustify ? bounds_.right - r.right : bounds_.left;
-    TControl::SetBounds(left, bounds_.top, r.right, r.bottom);
+    const int left = Alignment == taRightJustify ? bounds_.right - text.cx : bounds_.left;
+    TControl::SetBounds(left, bounds_.top, text.cx, text.cy);
+}
+
+void TLabel::FitWithin(int left, int right) {
+    const SIZE text = TextExtent();
+    if (text.cx > right) {
+        EndEllipsis = true;
+        TControl::SetBounds(0, bounds_.top, right, text.cy);
+        return;
+    }
+    TControl::SetBounds(std::min(left, right - static_cast<int>(text.cx)), bounds_.top, text.cx, text.cy);
 }
 
 void TLabel::Paint(HDC dc) {
@@ -242,6 +257,7 @@ void TLabel::Paint(HDC dc) {
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, ColorToRGB(Font.Color));
     UINT format = DT_SINGLELINE | DT_NOPREFIX | DT_TOP;
+    if (EndEllipsis) format |= DT_END_ELLIPSIS;
     if (Alignment == taCenter) format |= DT_CENTER;
     else if (Alignment == taRightJustify) format |= DT_RIGHT;
     DrawTextW(dc, caption_.c_str(), static_cast<int>(caption_.size()), &r, format);

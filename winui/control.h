@@ -228,8 +228,16 @@ public:
     TAlignment Alignment = taLeftJustify;
     bool Transparent = false;
     bool AutoSize = true;
+    // A text wider than the label ends in "..." where the label ends.
+    bool EndEllipsis = false;
     // Applies Font after it changed and sizes the label to its text when AutoSize is on.
     void FontChanged();
+    // Width and height of the caption in the label's font.
+    SIZE TextExtent();
+    // Keeps the text between 0 and `right` whatever face the system gives for the font: at `left`
+    // where it fits, moved left as far as needed where it does not, and cut there with an
+    // ellipsis where it is wider than `right`. A later caption or font sizes the label anew.
+    void FitWithin(int left, int right);
     void Paint(HDC dc) override;
 
 private:

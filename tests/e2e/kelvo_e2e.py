@@ -30,7 +30,9 @@ def _env_path(name, fallback):
 
 EXE = _env_path("KELVO_E2E_EXE", _DEFAULT_BUILD / "src" / "KelvoClock.exe")
 EXE_NOSOUNDS = _env_path("KELVO_E2E_EXE_NOSOUNDS", _DEFAULT_BUILD / "src" / "KelvoClockNoSounds.exe")
+EXE_LONG_NOTICE = _env_path("KELVO_E2E_EXE_LONG_NOTICE", _DEFAULT_BUILD / "src" / "KelvoClockLongNotice.exe")
 PROBE = _env_path("KELVO_E2E_PROBE", _DEFAULT_BUILD / "tests" / "e2e" / "probe.exe")
+BUILD_SETTINGS = _env_path("KELVO_E2E_BUILD_SETTINGS", _DEFAULT_BUILD / "generated" / "build_settings.h")
 WORK = _env_path("KELVO_E2E_WORK", _DEFAULT_BUILD / "tests" / "e2e" / "work")
 LIBFAKETIME = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
 PREFIX_TEMPLATE = _env_path("KELVO_E2E_PREFIX_TEMPLATE",
@@ -69,6 +71,12 @@ DATE_ROW_Y = 20
 def size(rect):
     """(width, height) of a rect (left, top, right, bottom)."""
     return rect[2] - rect[0], rect[3] - rect[1]
+
+
+def build_settings():
+    """The build's settings as the exe got them (build_settings.h): name -> text."""
+    text = BUILD_SETTINGS.read_text(encoding="utf-8")
+    return {m[1]: m[2] for m in re.finditer(r'^#define (\w+) "(.*)"$', text, re.M)}
 
 
 def wait_until(predicate, timeout=10, interval=0.1, what="condition"):
@@ -137,15 +145,16 @@ class Image:
             found.update(tuple(row[i:i + 3]) for i in range(0, len(row), 3))
         return found
 
-    def bounds(self, rgb, rect=None):
-        """Bounding rect (l, t, r, b) of the pixels of colour rgb inside rect, or None."""
+    def bounds(self, rgb, rect=None, other=False):
+        """Bounding rect (l, t, r, b) of the pixels of colour rgb inside rect, or None; with other,
+        of the pixels of any other colour (text drawn smooth on a ground of that colour)."""
         l, t, r, b = self._clip(rect)
         needle = bytes(rgb)
         xs, ys = [], []
         for y in range(t, b):
             row = self.data[(y * self.width + l) * 3:(y * self.width + r) * 3]
             for i in range(0, len(row), 3):
-                if row[i:i + 3] == needle:
+                if (row[i:i + 3] == needle) != other:
                     xs.append(l + i // 3)
                     ys.append(y)
         if not xs:
@@ -206,11 +215,18 @@ def _set_reg_values(reg_path, key, values):
     reg_path.write_text(body, encoding="utf-8", errors="surrogateescape")
 
 
-def clone_prefix(template, prefix):
-    """A Wine prefix of its own, made from the template in a moment."""
+def clone_prefix(template, prefix, wine_fonts=True):
+    """A Wine prefix of its own, made from the template in a moment.
+
+    wine_fonts=False: without the fonts scripts/common.sh copies into the template, as a prefix
+    made by plain `wineboot` is on Debian (its Fonts folder is empty there)."""
     prefix.mkdir()
     # drive_c by hard links: Wine replaces what it rewrites, so the template stays as it is.
     subprocess.run(["cp", "-al", str(template / "drive_c"), str(prefix / "drive_c")], check=True)
+    if not wine_fonts:
+        # Only the links go; the template keeps its files.
+        for font in (prefix / "drive_c" / "windows" / "Fonts").glob("*"):
+            font.unlink()
     if (template / "dosdevices").is_dir():
         subprocess.run(["cp", "-a", str(template / "dosdevices"), str(prefix / "dosdevices")], check=True)
     for name in ("system.reg", "user.reg", "userdef.reg", ".update-timestamp"):
@@ -322,24 +338,27 @@ class SharedSessionTest(unittest.TestCase):
 
 class Session:
     def __init__(self, name, exe="clock", faketime=None, lc_all=None, tz=None, ini=None, ini_bytes=None,
-                 sound=False, desktop=(800, 600), start=True, app_exe=None, shell_log=False):
+                 sound=False, desktop=(800, 600), start=True, app_exe=None, shell_log=False, wine_fonts=True):
         """app_exe: an exe to run where it is (e.g. unpacked from the release ZIP), with its
         KELVOCLOCK.INI beside it; otherwise the build's exe runs from a copy in the work folder.
-        shell_log: what the shell hands on is logged (handoffs()), not opened."""
+        shell_log: what the shell hands on is logged (handoffs()), not opened.
+        wine_fonts=False: a prefix without Wine's own fonts, as plain `wineboot` makes it."""
         if not re.fullmatch(r"[A-Za-z0-9_.-]+", name):
             raise ValueError(f"session name {name!r}: letters, digits, _ . - only")
-        if exe not in ("clock", "nosounds"):
-            raise ValueError(f"exe {exe!r}: 'clock' or 'nosounds'")
+        exes = {"clock": EXE, "nosounds": EXE_NOSOUNDS, "long_notice": EXE_LONG_NOTICE}
+        if exe not in exes:
+            raise ValueError(f"exe {exe!r}: one of {sorted(exes)}")
         self.name = name
         self.faketime = faketime
         self.lc_all = lc_all
         self.tz = tz
         self.sound = sound
         self.shell_log = shell_log
+        self.wine_fonts = wine_fonts
         self.desktop = tuple(desktop)
         self._auto_start = start
         self.folder = WORK / name
-        source = EXE if exe == "clock" else EXE_NOSOUNDS
+        source = exes[exe]
         if self.folder.exists():
             shutil.rmtree(self.folder)
         self.folder.mkdir(parents=True)
@@ -398,7 +417,7 @@ class Session:
         template = PREFIX_TEMPLATE
         if not (template / "system.reg").is_file():
             raise AssertionError(f"no Wine prefix at {template} (scripts/test.sh makes one)")
-        clone_prefix(template, self.prefix)
+        clone_prefix(template, self.prefix, self.wine_fonts)
         width, height = self.desktop
         user_reg = self.prefix / "user.reg"
         _set_reg_values(user_reg, r"Software\Wine\Explorer", {"Desktop": "shell"})
@@ -639,6 +658,12 @@ class Session:
             self.key("Down")
         self.key("Return")
         self.wait_no_menu()
+
+    def label_width(self, caption):
+        """(width, face) of a caption in the clock's label font, "MS Sans Serif" at height -11, and
+        the face the system gives for it."""
+        answer = self.probe("labelwidth=" + caption.encode("utf-8").hex())[0]
+        return answer["width"], answer["face"]
 
     def text_width(self, caption):
         """Width in pixels of a caption in the menu font ("&" marks the access key, not drawn)."""

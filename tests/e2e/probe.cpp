@@ -23,6 +23,8 @@
 //   glyphs        the clock's glyph pixels from the core (needs no desktop)
 //   textwidth=HEX[@FACE]  size of a caption (UTF-8 in hex; "&" marks the access key) in the menu
 //                 font, or in that font's size with the face FACE
+//   labelwidth=HEX  size of a caption (UTF-8 in hex) in the clock's label font, "MS Sans Serif" at
+//                 height -11, in whatever face the system gives for it; and that face's name
 //   showmenu=X,Y,MS,ITEM...  show a popup menu of our own at X,Y for MS ms: how a menu with these items
 //                 looks, to compare with the clock's. ITEM is "-" (separator) or FLAGS_HEX: FLAGS any of
 //                 c (checked), r (radio mark), n (none), HEX the caption in UTF-8
@@ -273,6 +275,23 @@ std::string TextWidthJson(const std::string& arg) {
            ",\"fontheight\":" + std::to_string(metrics.lfMenuFont.lfHeight) + "}";
 }
 
+std::string LabelWidthJson(const std::wstring& text) {
+    // As the clock makes its label fonts.
+    const HFONT font = CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                                   CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, L"MS Sans Serif");
+    const HDC dc = CreateCompatibleDC(nullptr);
+    const HGDIOBJ old = SelectObject(dc, font);
+    RECT r{0, 0, 0, 0};
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    wchar_t face[LF_FACESIZE] = {};
+    GetTextFaceW(dc, LF_FACESIZE, face);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(font);
+    return "{\"cmd\":\"labelwidth\",\"width\":" + std::to_string(r.right) + ",\"height\":" +
+           std::to_string(r.bottom) + ",\"face\":" + Quote(Utf8(face)) + "}";
+}
+
 std::wstring FromHex(const std::string& hex) {
     std::string utf8;
     for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
@@ -359,6 +378,7 @@ std::string Run(const std::string& arg) {
     if (cmd == "menu") return MenuJson("menu", true, ArgMs(arg, 5000));
     if (cmd == "nomenu") return MenuJson("nomenu", false, ArgMs(arg, 5000));
     if (cmd == "textwidth") return TextWidthJson(arg.substr(arg.find('=') + 1));
+    if (cmd == "labelwidth") return LabelWidthJson(FromHex(arg.substr(arg.find('=') + 1)));
     if (cmd == "showmenu") return ShowMenuJson(arg);
     if (cmd == "children") {
         const auto w = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(std::strtoull(arg.c_str() + 9, nullptr, 10)));

@@ -2,11 +2,26 @@
 what its links hand to the shell."""
 import unittest
 
-from kelvo_e2e import AQUA, MENU, WINDOW_BLUE, Session, SharedSessionTest, size, wait_until
+from kelvo_e2e import AQUA, MENU, WINDOW_BLUE, Session, SharedSessionTest, build_settings, size, wait_until
 
 BANNER_INK = (97, 174, 253)
 WHITE = (255, 255, 255)
 BLACK = (0, 0, 0)
+
+
+def client_of(window):
+    """Client rect of the About window: the single frame is as wide at the bottom as at the sides."""
+    l, t, r, b = window["rect"]
+    frame = (size(window["rect"])[0] - 259) // 2
+    return l + frame, b - frame - 198, r - frame, b - frame
+
+
+def about_window(s):
+    """The About window, once it is the clock's only one with that title."""
+    pid = s.clock()["window"]["pid"]
+    return wait_until(lambda: (lambda ws: ws[0] if len(ws) == 1 else None)(
+        [w for w in s.windows() if w["pid"] == pid and w["class"] == "KelvoWindow" and w["title"] == "Kelvo Clock"]),
+        timeout=5, what="the About window")
 
 
 class AboutTest(SharedSessionTest):
@@ -26,10 +41,7 @@ class AboutTest(SharedSessionTest):
                           what=what)
 
     def client_of(self, window):
-        """Client rect of a window with the single frame and title bar: the frame is as wide at the bottom."""
-        l, t, r, b = window["rect"]
-        frame = (size(window["rect"])[0] - 259) // 2
-        return l + frame, b - frame - 198, r - frame, b - frame
+        return client_of(window)
 
     def test_1_about_opens_one_centred_window_showing_its_contents(self):
         s = self.s
@@ -140,6 +152,85 @@ class AboutTest(SharedSessionTest):
             self.assertEqual(sum(line.startswith("xdg-open ") for line in handed), total, handed)
         self.assertTrue(all(line.lower().startswith("xdg-email mailto:") or line.startswith("xdg-open http")
                             for line in handed), handed)
+
+
+class AboutInAnyFaceTest(unittest.TestCase):
+    """About's texts in whatever face the system gives for "MS Sans Serif": with Wine's own fonts, in
+    a prefix without them (as plain `wineboot` makes one on Debian; a wider face), and with a rights
+    notice wider than the window."""
+
+    def test_every_text_lies_inside_the_window_where_it_belongs(self):
+        settings = build_settings()
+        cases = (
+            # session, Wine's fonts in the prefix, exe
+            ("about_face_wine", True, "clock"),
+            ("about_face_plain", False, "clock"),
+            ("about_face_long_notice", True, "long_notice"),
+        )
+        for name, wine_fonts, exe in cases:
+            with self.subTest(name), Session(name, exe=exe, wine_fonts=wine_fonts,
+                                             ini="[settings]\nxpos=20\nypos=20\n") as s:
+                s.wait_clock()
+                s.choose(MENU.ABOUT)
+                l, t, _, _ = client_of(about_window(s))
+                s.move(s.desktop[0] - 1, s.desktop[1] - 1)  # no tooltip over the texts
+                shot = s.screenshot("about.png")
+                _, face = s.label_width("eMail:")
+                self.assertEqual(face == "MS Sans Serif", wine_fonts, face)
+
+                def ink(x0, y0, x1, y1):
+                    """Where a text's pixels are in the client rect: all but the window blue, as a
+                    face drawn smooth has pixels of mixed colours at its edges."""
+                    found = shot.bounds(WINDOW_BLUE, (l + x0, t + y0, l + x1, t + y1), other=True)
+                    self.assertIsNotNone(found, f"no text at {(x0, y0, x1, y1)} ({face})")
+                    return found[0] - l, found[1] - t, found[2] - l, found[3] - t
+
+                # Each text's pixels are as wide as its text: nothing cut at the window's edge.
+                # Caption, where its pixels are searched, and x where its text starts (left-aligned)
+                # or ends (right-aligned).
+                notice = settings["KELVO_RIGHTS_NOTICE"]
+                notice_width = s.label_width(notice)[0]
+                texts = (
+                    ("Version 1.7.0", (0, 0, 259, 22), "right", 250),
+                    ("eMail:", (0, 88, 84, 104), "right", 81),
+                    ("Internet:", (0, 104, 84, 120), "right", 81),
+                    (settings["KELVO_CONTACT_MAIL"], (84, 88, 259, 104), "left", 89),
+                    (settings["KELVO_WEB_SHOWN"], (84, 104, 259, 120), "left", 90),
+                )
+                if exe == "clock":
+                    # At x 36 where it fits, moved left as far as needed where it does not.
+                    texts += ((notice, (0, 70, 259, 88), "left", min(36, 259 - notice_width)),)
+                found = {}
+                for caption, box, side, x in texts:
+                    width = s.label_width(caption)[0]
+                    found[caption] = got = ink(*box)
+                    where = f"{caption!r} at {got} in {face}, {width} px wide"
+                    self.assertLessEqual(abs((got[2] - got[0]) - width), 3, where)
+                    self.assertTrue(0 <= got[0] and got[2] <= 259, where)
+                    self.assertLessEqual(abs(got[0] - x if side == "left" else x - got[2]), 2, where)
+                self.assertEqual(found["eMail:"][2], found["Internet:"][2], "the captions' column")
+
+                if exe == "long_notice":
+                    # Wider than the window: cut at its edge, and it says so with an ellipsis.
+                    got = ink(0, 70, 259, 88)
+                    self.assertLessEqual(got[0], 2, got)
+                    self.assertGreater(got[2], 259 - 12, got)
+                    # The capitals stand on the line, so the dots are the last three marks whose
+                    # pixels lie in the line's lowest rows only.
+                    marks, mark = [], None
+                    for x in range(got[0], got[2]):
+                        rows = [y for y in range(got[1], got[3]) if shot.pixel(l + x, t + y) != WINDOW_BLUE]
+                        if rows and mark is None:
+                            mark = [x, min(rows)]
+                            marks.append(mark)
+                        elif rows:
+                            mark[1] = min(mark[1], min(rows))
+                        else:
+                            mark = None
+                    lowest = got[3] - 3
+                    self.assertTrue(all(top >= lowest for _, top in marks[-3:]),
+                                    f"no ellipsis at the end: {marks[-4:]}")
+                    self.assertLess(marks[-4][1], lowest, "more dots than an ellipsis")
 
 
 if __name__ == "__main__":

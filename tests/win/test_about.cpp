@@ -145,8 +145,9 @@ TEST_F(AboutTest, HoldsItsControlsInCreationOrderWithTheirPlacesLooksAndHints) {
         {f.Label1, -1, 4, 0, 0, clWhite, false},  // right-aligned: its right edge is fixed
         {f.lblMailto, 89, 88, 0, 0, clAqua, true},
         {f.Label4, 90, 104, 0, 0, clAqua, true},
-        {f.Label5, 53, 88, 0, 0, clWhite, false},
-        {f.Label6, 42, 104, 0, 0, clWhite, false},
+        // The captions right-aligned on x 81 in front of the links.
+        {f.Label5, 53, 88, 28, 13, clWhite, false},
+        {f.Label6, 42, 104, 39, 13, clWhite, false},
     };
     ASSERT_EQ(f.Controls().size(), std::size(rows)) << "the windowless controls, painted in this order";
     for (std::size_t i = 0; i < std::size(rows); ++i) {
@@ -167,7 +168,8 @@ TEST_F(AboutTest, HoldsItsControlsInCreationOrderWithTheirPlacesLooksAndHints) {
             EXPECT_EQ(label->Font.Height, -11);
             EXPECT_EQ(label->Font.Color, r.color);
             EXPECT_EQ(label->Font.Underline, r.link);
-            EXPECT_EQ(label->Alignment, r.control == f.Label1 ? taRightJustify : taLeftJustify);
+            const bool right = r.control == f.Label1 || r.control == f.Label5 || r.control == f.Label6;
+            EXPECT_EQ(label->Alignment, right ? taRightJustify : taLeftJustify);
         }
     }
     EXPECT_EQ(f.lblMailto->Hint, L"eMail");
@@ -237,6 +239,72 @@ TEST_F(AboutTest, TheVersionLabelShowsVersionTextWithItsRightEdgeAtX250) {
     }
     EXPECT_GE(rightmost, 245);
     EXPECT_LT(rightmost, 250);
+}
+
+// The notice is a build setting and the face is the system's: however wide the text comes out, the
+// window keeps it inside, at x 36 while it fits there, moved left as far as needed, and cut with an
+// ellipsis only once it is wider than the window. Notices of a width to the pixel at each bound,
+// from capitals, "I", "'" and spaces, so that an ellipsis's dots are the only marks on the line's
+// lowest rows.
+TEST_F(AboutTest, TheRightsNoticeStaysInsideTheWindowHoweverWideItIs) {
+    formAbout->Show();
+    Pump();
+    TLabel* notice = formAbout->Label2;
+    const int client = formAbout->ClientWidth();
+    struct Case {
+        int width;  // of the text
+        int left;
+        bool cut;
+    };
+    const Case cases[] = {
+        {client - 36, 36, false},  // fits at x 36 exactly
+        {client - 35, 35, false},  // one pixel more: moved left by one
+        {client, 0, false},        // as wide as the window: whole
+        {client + 1, 0, true},     // wider: cut at the edge
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " px of text");
+        std::wstring caption;
+        for (int fill = 0; fill < 9 && caption.empty(); ++fill) {
+            const std::wstring start = L"COPYRIGHT 2015-2026 KELVO" +
+                                       std::wstring(static_cast<std::size_t>(fill % 3), L'\'') +
+                                       std::wstring(static_cast<std::size_t>(fill / 3), L' ');
+            for (std::wstring text = start; text.size() < 200; text += L'I') {
+                notice->SetCaption(text);
+                if (notice->TextExtent().cx == c.width) caption = text;
+                if (notice->TextExtent().cx >= c.width) break;
+            }
+        }
+        ASSERT_FALSE(caption.empty()) << "no notice of that width in this face";
+        notice->SetCaption(caption);
+        notice->FitWithin(36, client);
+        Pump();
+        const RECT b = notice->BoundsRect();
+        EXPECT_EQ(b.left, c.left);
+        EXPECT_EQ(b.right, std::min(c.left + c.width, client));
+
+        // On the screen: the line's marks, left to right, each with its highest row.
+        const ClientShot shot = ShootClient(About());
+        std::vector<std::pair<int, int>> marks;  // first column, highest row
+        int lowest = 0;
+        bool inMark = false;
+        for (int x = 0; x < shot.width; ++x) {
+            int top = -1;
+            for (int y = static_cast<int>(b.top); y < b.bottom; ++y) {
+                if (shot.At(x, y) == kWindowBlue) continue;
+                if (top < 0) top = y;
+                lowest = std::max(lowest, y);
+            }
+            if (top >= 0 && !inMark) marks.emplace_back(x, top);
+            if (top >= 0 && inMark) marks.back().second = std::min(marks.back().second, top);
+            inMark = top >= 0;
+        }
+        ASSERT_GT(marks.size(), 4u);
+        int dots = 0;
+        for (auto it = marks.rbegin(); it != marks.rend() && it->second > lowest - 3; ++it) ++dots;
+        EXPECT_EQ(dots, c.cut ? 3 : 0) << "an ellipsis at the end";
+        EXPECT_LE(marks.front().first - b.left, 1);
+    }
 }
 
 TEST_F(AboutTest, HasAHandCursorOverTheLinksOnly) {
