@@ -168,7 +168,9 @@ public:
             }
             const std::vector<TControl*> children = Children();
             for (std::size_t i = 0; i < children.size(); ++i) {
-                if (focused && WindowOf(children[i]) == focused) return PutChild(children, static_cast<long>(i + 1), focus);
+                if (focused && WindowOf(children[i]) == focused) {
+                    return PutChild(children, static_cast<long>(i + 1), focus);
+                }
             }
             return S_FALSE;
         });
@@ -238,7 +240,9 @@ public:
         return Guard([&]() -> HRESULT {
             Target t;
             if (HRESULT hr = Resolve(id, t, true); FAILED(hr)) return hr;
-            if (t.window) return Forward(t.window, [&](IAccessible* a, VARIANT self) { return a->get_accRole(self, role); });
+            if (t.window) {
+                return Forward(t.window, [&](IAccessible* a, VARIANT self) { return a->get_accRole(self, role); });
+            }
             const LONG own = t.control ? t.control->AccessibleRole : t.form->AccessibleRole;
             if (!own) return standard_->get_accRole(id, role);
             role->vt = VT_I4;
@@ -252,7 +256,9 @@ public:
         return Guard([&]() -> HRESULT {
             Target t;
             if (HRESULT hr = Resolve(id, t, true); FAILED(hr)) return hr;
-            if (t.window) return Forward(t.window, [&](IAccessible* a, VARIANT self) { return a->get_accState(self, state); });
+            if (t.window) {
+                return Forward(t.window, [&](IAccessible* a, VARIANT self) { return a->get_accState(self, state); });
+            }
             if (!t.control) return standard_->get_accState(id, state);
             // Read only, never focusable: the keyboard stays with the form's own controls.
             LONG bits = STATE_SYSTEM_READONLY;
@@ -284,7 +290,9 @@ public:
         return Guard([&]() -> HRESULT {
             Target t;
             if (HRESULT hr = Resolve(id, t, true); FAILED(hr)) return hr;
-            if (t.window) return Forward(t.window, [&](IAccessible* a, VARIANT self) { return a->accDoDefaultAction(self); });
+            if (t.window) {
+                return Forward(t.window, [&](IAccessible* a, VARIANT self) { return a->accDoDefaultAction(self); });
+            }
             if (!t.control || !IsLink(t.control)) return DISP_E_MEMBERNOTFOUND;
             // What a click on the link does, and nothing more.
             t.control->OnClick(t.control);
@@ -385,7 +393,9 @@ private:
         return Guard([&]() -> HRESULT {
             Target t;
             if (HRESULT hr = Resolve(id, t, true); FAILED(hr)) return hr;
-            if (t.window) return Forward(t.window, [&](IAccessible* a, VARIANT self) { return (a->*method)(self, out); });
+            if (t.window) {
+                return Forward(t.window, [&](IAccessible* a, VARIANT self) { return (a->*method)(self, out); });
+            }
             return own(*t.form, t.control);
         });
     }
