@@ -294,9 +294,9 @@ public:
                 return Forward(t.window, [&](IAccessible* a, VARIANT self) { return a->accDoDefaultAction(self); });
             }
             if (!t.control || !IsLink(t.control)) return DISP_E_MEMBERNOTFOUND;
-            // What a click on the link does, and nothing more.
-            t.control->OnClick(t.control);
-            return S_OK;
+            // What a click on the link does, and nothing more, once this call has returned.
+            const auto link = reinterpret_cast<WPARAM>(static_cast<TComponent*>(t.control));
+            return PostMessageW(hwnd_, kAccessibleClick, link, 0) ? S_OK : E_FAIL;
         });
     }
     // A client selects, names and sets nothing here: the window and its texts are the program's.

@@ -9,6 +9,10 @@ namespace winui {
 
 class TForm;
 
+// Posted to a form by a link's default action, wParam the link (a TComponent*): the click runs
+// once the client's call has returned, as a server's action should not block its client.
+inline constexpr UINT kAccessibleClick = WM_APP + 1;
+
 // Shared by a form and the objects handed out for it. The form cuts it when it goes; from then on
 // every call on those objects fails, however long a client keeps them.
 struct AccessibleLink {

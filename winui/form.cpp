@@ -2,6 +2,7 @@
 #include "winui/form.h"
 
 #include <commctrl.h>
+#include <oleacc.h>
 #include <windowsx.h>
 
 #include <utility>
@@ -395,6 +396,16 @@ LRESULT TForm::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
                 if (const LRESULT answer = AnswerClientObject(accessible_, hwnd_, wParam)) return answer;
             }
             break;
+        case kAccessibleClick:
+            // Only a link of this form's, as it is now: the message may come from anywhere.
+            for (const auto& c : components_) {
+                auto* link = dynamic_cast<TControl*>(c.get());
+                if (link && reinterpret_cast<WPARAM>(c.get()) == wParam && link->AccessibleRole == ROLE_SYSTEM_LINK &&
+                    link->OnClick) {
+                    link->OnClick(link);
+                }
+            }
+            return 0;
         case WM_TIMER:
             for (TTimer* timer : timers_) {
                 if (timer->Id() == wParam && timer->Enabled()) {

@@ -250,6 +250,18 @@ TEST_F(AccessibleTest, TheClockTakesNothingAClientSetsAndAnswersOtherIdsAsTheSys
     ASSERT_EQ(clock->accHitTest(client.left + 60, client.top + 10, &at), S_OK);
     EXPECT_EQ(at.vt, VT_I4);
     EXPECT_EQ(at.lVal, CHILDID_SELF);
+    // A screen reader following the pointer finds the clock, whether it asks for the object at the
+    // point or for that of the window there, the face's panel.
+    const POINT inside{client.left + 60, client.top + 10};
+    ASSERT_EQ(WindowFromPoint(inside), Form1->Panel1->Handle());
+    Ref<IAccessible> pointed, panel;
+    VARIANT id;
+    ASSERT_EQ(AccessibleObjectFromPoint(inside, pointed.put(), &id), S_OK);
+    ASSERT_EQ(ClientOf(Form1->Panel1->Handle(), panel), S_OK);
+    for (IAccessible* found : {pointed.get(), panel.get()}) {
+        EXPECT_EQ(Role(found, kSelf), ROLE_SYSTEM_CLOCK);
+        EXPECT_EQ(Value(found, kSelf), L"21:09:05 26.12.15");
+    }
 }
 
 // ---- About ------------------------------------------------------------------------------------
@@ -377,6 +389,8 @@ TEST_F(AboutAccessibleTest, ALinksDefaultActionHandsOverWhatAClickHandsOver) {
 
         Record().shell.clear();
         EXPECT_EQ(about->accDoDefaultAction(Id(c.id)), S_OK);
+        EXPECT_TRUE(Record().shell.empty()) << "the call returns first; the window's messages do the rest";
+        Pump();
         ASSERT_EQ(Record().shell.size(), 1u) << "once, as a click";
         const ShellCall& action_call = Record().shell[0];
         EXPECT_EQ(action_call.target, click.target);
@@ -393,6 +407,12 @@ TEST_F(AboutAccessibleTest, ALinksDefaultActionHandsOverWhatAClickHandsOver) {
         SysFreeString(text);
         EXPECT_TRUE(FAILED(about->accSelect(SELFLAG_TAKEFOCUS, Id(id)))) << id;
     }
+    // Nor does the message a link's action posts, sent for anything but a link of About's.
+    for (const TComponent* other : {static_cast<const TComponent*>(formAbout->Label5),
+                                    static_cast<const TComponent*>(Form1->Label1), static_cast<const TComponent*>(nullptr)}) {
+        SendMessageW(About(), kAccessibleClick, reinterpret_cast<WPARAM>(other), 0);
+    }
+    Pump();
     EXPECT_TRUE(Record().shell.empty());
     EXPECT_EQ(GetFocus(), formAbout->Button1->Handle()) << "OK keeps the focus";
     long count = 0;
