@@ -408,10 +408,8 @@ TEST_F(AboutAccessibleTest, ALinksDefaultActionHandsOverWhatAClickHandsOver) {
         EXPECT_TRUE(FAILED(about->accSelect(SELFLAG_TAKEFOCUS, Id(id)))) << id;
     }
     // Nor does the message a link's action posts, sent for anything but a link of About's.
-    for (const TComponent* other : {static_cast<const TComponent*>(formAbout->Label5),
-                                    static_cast<const TComponent*>(Form1->Label1), static_cast<const TComponent*>(nullptr)}) {
-        SendMessageW(About(), kAccessibleClick, reinterpret_cast<WPARAM>(other), 0);
-    }
+    const TComponent* notLinks[] = {formAbout->Label5, Form1->Label1, formAbout->Button1, nullptr};
+    for (const TComponent* other : notLinks) SendMessageW(About(), kAccessibleClick, reinterpret_cast<WPARAM>(other), 0);
     Pump();
     EXPECT_TRUE(Record().shell.empty());
     EXPECT_EQ(GetFocus(), formAbout->Button1->Handle()) << "OK keeps the focus";
