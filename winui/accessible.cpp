@@ -4,7 +4,6 @@
 
 #include <oleacc.h>
 
-#include <algorithm>
 #include <atomic>
 #include <new>
 #include <string>
@@ -141,11 +140,24 @@ public:
         if (!at) return E_POINTER;
         VariantInit(at);
         return Guard([&]() -> HRESULT {
+            TForm* form = Form();
+            if (!form) return CO_E_OBJNOTCONNECTED;
             const POINT pt{x, y};
             const std::vector<TControl*> children = Children();
-            for (std::size_t i = children.size(); i-- > 0;) {
-                const RECT r = ScreenRect(*children[i]);
-                if (PtInRect(&r, pt)) return PutChild(children, static_cast<long>(i + 1), at);
+            auto hit = [&](const TControl* c) {
+                const RECT r = ScreenRect(*c);
+                return PtInRect(&r, pt) != 0;
+            };
+            // What shows at the point: a child window lies over the painted controls, and of those
+            // the one painted last over the others.
+            for (std::size_t i = 0; i < children.size(); ++i) {
+                if (WindowOf(children[i]) && hit(children[i])) return PutChild(children, static_cast<long>(i + 1), at);
+            }
+            const std::vector<TControl*>& painted = form->Controls();
+            for (auto c = painted.rbegin(); c != painted.rend(); ++c) {
+                for (std::size_t i = 0; i < children.size(); ++i) {
+                    if (children[i] == *c && hit(*c)) return PutChild(children, static_cast<long>(i + 1), at);
+                }
             }
             RECT client{};
             GetClientRect(hwnd_, &client);
@@ -331,12 +343,16 @@ private:
             }
             children.push_back(control);
         }
-        std::vector<std::pair<RECT, TControl*>> placed;
-        for (TControl* c : children) placed.emplace_back(ScreenRect(*c), c);
-        std::stable_sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) {
-            return a.first.top != b.first.top ? a.first.top < b.first.top : a.first.left < b.first.left;
-        });
-        for (std::size_t i = 0; i < placed.size(); ++i) children[i] = placed[i].second;
+        // A form holds a handful of controls: an insertion sort, which keeps equals in their order.
+        auto before = [](const TControl* a, const TControl* b) {
+            const RECT ra = ScreenRect(*a), rb = ScreenRect(*b);
+            return ra.top != rb.top ? ra.top < rb.top : ra.left < rb.left;
+        };
+        for (std::size_t i = 1; i < children.size(); ++i) {
+            for (std::size_t j = i; j > 0 && before(children[j], children[j - 1]); --j) {
+                std::swap(children[j], children[j - 1]);
+            }
+        }
         return children;
     }
 

@@ -329,6 +329,14 @@ TEST_F(AboutAccessibleTest, AboutReadsTopToBottomWithTheLabelsWhereTheyShow) {
             EXPECT_EQ(Name(c.object, kSelf), Name(system.get(), kSelf));
             EXPECT_TRUE(Same(Location(c.object, kSelf), WindowRect(f.Button1->Handle())));
             EXPECT_TRUE(State(c.object, kSelf) & STATE_SYSTEM_FOCUSABLE);
+            const RECT button = WindowRect(f.Button1->Handle());
+            VARIANT at;
+            ASSERT_EQ(about->accHitTest(button.left + 5, button.top + 5, &at), S_OK);
+            ASSERT_EQ(at.vt, VT_DISPATCH);
+            Ref<IAccessible> hit;
+            ASSERT_EQ(at.pdispVal->QueryInterface(__uuidof(IAccessible), reinterpret_cast<void**>(hit.put())), S_OK);
+            VariantClear(&at);
+            EXPECT_EQ(Name(hit.get(), kSelf), Name(system.get(), kSelf));
             continue;
         }
         EXPECT_EQ(c.object, about.get()) << "a simple element of About's";
