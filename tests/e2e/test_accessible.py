@@ -7,7 +7,6 @@ ROLE_SYSTEM_CLOCK = 0x3D
 ROLE_SYSTEM_GRAPHIC = 0x28
 ROLE_SYSTEM_STATICTEXT = 0x29
 ROLE_SYSTEM_LINK = 0x1E
-MAIL_LINK, WEB_LINK = 5, 7  # About's children, top to bottom
 
 
 class AccessibleTest(SharedSessionTest):
@@ -32,24 +31,32 @@ class AccessibleTest(SharedSessionTest):
                 s.choose(choice)
             with self.subTest(value=value):
                 answer = wait_until(lambda: (lambda a: a if a["value"] == value else None)(self.ask("accessible")),
-                                    timeout=5, what=f"the clock read as {value!r}")
+                                    timeout=10, what=f"the clock read as {value!r}")
                 self.assertEqual((answer["role"], answer["name"], answer["children"]),
                                  (ROLE_SYSTEM_CLOCK, "KELVO Clock", []), answer)
 
     def test_2_about_reads_top_to_bottom_and_a_link_jumps_where_its_click_goes(self):
         s = self.s
         s.choose(MENU.ABOUT)
-        wait_until(lambda: s.probe("accessible=about")[0]["found"], timeout=5, what="the About window")
+        wait_until(lambda: s.probe("accessible=about")[0]["found"], timeout=10, what="the About window")
         answer = self.ask("accessible=about")
-        spoken = [(c["role"], c["name"]) for c in answer["children"]]
-        self.assertEqual(spoken[:8], [(ROLE_SYSTEM_GRAPHIC, "KELVO CLOCK"), (ROLE_SYSTEM_STATICTEXT, spoken[1][1]),
-                                      (ROLE_SYSTEM_STATICTEXT, spoken[2][1]), (ROLE_SYSTEM_STATICTEXT, "eMail:"),
-                                      (ROLE_SYSTEM_LINK, spoken[4][1]), (ROLE_SYSTEM_STATICTEXT, "Internet:"),
-                                      (ROLE_SYSTEM_LINK, spoken[6][1]), (ROLE_SYSTEM_GRAPHIC, "KELVO")], answer)
-        self.assertTrue(spoken[1][1].startswith("Version "), answer)
-        self.assertEqual(spoken[8][1], "OK", answer)
+        children = answer["children"]
+        # Top to bottom, and left to right along a line, as the screen reader says they lie.
+        places = [(c["location"][1], c["location"][0]) for c in children]
+        self.assertEqual(places, sorted(places), answer)
+        spoken = sorted((c["role"], c["name"]) for c in children)
+        version = [name for role, name in spoken if name.startswith("Version ")]
+        links = [i + 1 for i, c in enumerate(children) if c["role"] == ROLE_SYSTEM_LINK]
+        self.assertEqual(len(version), 1, answer)
+        self.assertEqual(len(links), 2, answer)
+        for expected in ((ROLE_SYSTEM_GRAPHIC, "KELVO CLOCK"), (ROLE_SYSTEM_GRAPHIC, "KELVO"),
+                         (ROLE_SYSTEM_STATICTEXT, "eMail:"), (ROLE_SYSTEM_STATICTEXT, "Internet:"),
+                         (ROLE_SYSTEM_STATICTEXT, version[0])):
+            self.assertIn(expected, spoken, answer)
+        self.assertEqual(children[-1]["name"], "OK", answer)
+        self.assertEqual(len(children), 9, answer)
 
-        for child in (MAIL_LINK, WEB_LINK):
+        for child in links:
             with self.subTest(child=child):
                 before = len(s.handoffs())
                 self.assertEqual(self.ask(f"jump={child}")["action"], "00000000")

@@ -2,6 +2,7 @@
 // screen reader calls them.
 #include <oleacc.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -297,7 +298,7 @@ TEST_F(AboutAccessibleTest, AboutReadsTopToBottomWithTheLabelsWhereTheyShow) {
         std::wstring name;
         const TControl* control;
     };
-    const Row rows[] = {
+    std::vector<Row> rows = {
         {ROLE_SYSTEM_GRAPHIC, L"KELVO CLOCK", f.Image2},
         {ROLE_SYSTEM_STATICTEXT, VersionText, f.Label1},
         {ROLE_SYSTEM_STATICTEXT, L"" KELVO_RIGHTS_NOTICE, f.Label2},
@@ -308,9 +309,17 @@ TEST_F(AboutAccessibleTest, AboutReadsTopToBottomWithTheLabelsWhereTheyShow) {
         {ROLE_SYSTEM_GRAPHIC, L"KELVO", f.Image1},
         {-1, L"", f.Button1},  // the system's own object
     };
+    // Read top to bottom, and left to right along a line, as they show, wherever the layout puts them.
+    auto shownAt = [&](const TControl* c) {
+        return c == f.Button1 ? WindowRect(f.Button1->Handle()) : OnScreen(c);
+    };
+    std::stable_sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) {
+        const RECT ra = shownAt(a.control), rb = shownAt(b.control);
+        return ra.top != rb.top ? ra.top < rb.top : ra.left < rb.left;
+    });
     std::vector<Child> children = ChildrenOf(about.get());
-    ASSERT_EQ(children.size(), std::size(rows));
-    ASSERT_EQ(before.size(), std::size(rows));
+    ASSERT_EQ(children.size(), rows.size());
+    ASSERT_EQ(before.size(), rows.size());
     for (std::size_t i = 0; i < children.size(); ++i) {
         const Row& row = rows[i];
         const Child& c = children[i];
@@ -360,7 +369,7 @@ TEST_F(AboutAccessibleTest, AboutReadsTopToBottomWithTheLabelsWhereTheyShow) {
     }
     // Stepping from the first to the last gives the same order.
     VARIANT at = Id(CHILDID_SELF);
-    for (long expected = 1; expected <= 8; ++expected) {
+    for (long expected = 1; expected < static_cast<long>(rows.size()); ++expected) {
         VARIANT next;
         ASSERT_EQ(about->accNavigate(expected == 1 ? NAVDIR_FIRSTCHILD : NAVDIR_NEXT, at, &next), S_OK);
         ASSERT_EQ(next.vt, VT_I4);
@@ -373,18 +382,29 @@ TEST_F(AboutAccessibleTest, AboutReadsTopToBottomWithTheLabelsWhereTheyShow) {
 TEST_F(AboutAccessibleTest, ALinksDefaultActionHandsOverWhatAClickHandsOver) {
     Ref<IAccessible> about;
     ASSERT_EQ(ClientOf(About(), about), S_OK);
+    long count = 0;
+    ASSERT_EQ(about->get_accChildCount(&count), S_OK);
+    // The id a screen reader finds a link by: the child that says its name.
+    auto idOf = [&](const TLabel* link) {
+        for (long id = 1; id <= count; ++id) {
+            if (Name(about.get(), Id(id)) == link->Caption()) return id;
+        }
+        return 0L;
+    };
     struct Case {
-        long id;
         const TLabel* link;
         const wchar_t* target;
     };
-    const Case cases[] = {{5, formAbout->lblMailto, L"MAILTO:" KELVO_CONTACT_MAIL},
-                          {7, formAbout->Label4, L"" KELVO_WEB_URL}};
+    const Case cases[] = {{formAbout->lblMailto, L"MAILTO:" KELVO_CONTACT_MAIL}, {formAbout->Label4, L"" KELVO_WEB_URL}};
+    std::vector<long> links;
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "child " << c.id);
-        ASSERT_EQ(Name(about.get(), Id(c.id)), c.link->Caption());
+        const long id = idOf(c.link);
+        SCOPED_TRACE(testing::Message() << "child " << id);
+        ASSERT_NE(id, 0);
+        links.push_back(id);
+        ASSERT_EQ(Role(about.get(), Id(id)), ROLE_SYSTEM_LINK);
         BSTR action = nullptr;
-        ASSERT_EQ(about->get_accDefaultAction(Id(c.id), &action), S_OK);
+        ASSERT_EQ(about->get_accDefaultAction(Id(id), &action), S_OK);
         EXPECT_EQ(Take(action), L"Jump");
 
         Record().shell.clear();
@@ -396,7 +416,7 @@ TEST_F(AboutAccessibleTest, ALinksDefaultActionHandsOverWhatAClickHandsOver) {
         EXPECT_EQ(click.target, c.target);
 
         Record().shell.clear();
-        EXPECT_EQ(about->accDoDefaultAction(Id(c.id)), S_OK);
+        EXPECT_EQ(about->accDoDefaultAction(Id(id)), S_OK);
         EXPECT_TRUE(Record().shell.empty()) << "the call returns first; the window's messages do the rest";
         Pump();
         ASSERT_EQ(Record().shell.size(), 1u) << "once, as a click";
@@ -408,7 +428,8 @@ TEST_F(AboutAccessibleTest, ALinksDefaultActionHandsOverWhatAClickHandsOver) {
     }
     // Nothing else on About has an action of ours, and nothing of it can be changed.
     Record().shell.clear();
-    for (long id : {1, 2, 3, 4, 6, 8}) {
+    for (long id = 1; id <= count; ++id) {
+        if (std::find(links.begin(), links.end(), id) != links.end() || Name(about.get(), Id(id)) == L"OK") continue;
         EXPECT_TRUE(FAILED(about->accDoDefaultAction(Id(id)))) << id;
         BSTR text = SysAllocString(L"changed");
         EXPECT_TRUE(FAILED(about->put_accName(Id(id), text))) << id;
@@ -421,8 +442,6 @@ TEST_F(AboutAccessibleTest, ALinksDefaultActionHandsOverWhatAClickHandsOver) {
     Pump();
     EXPECT_TRUE(Record().shell.empty());
     EXPECT_EQ(GetFocus(), formAbout->Button1->Handle()) << "OK keeps the focus";
-    long count = 0;
-    about->get_accChildCount(&count);
     EXPECT_EQ(about->accDoDefaultAction(Id(count + 1)), E_INVALIDARG);
 }
 
