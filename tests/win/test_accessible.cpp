@@ -395,7 +395,8 @@ TEST_F(AboutAccessibleTest, ALinksDefaultActionHandsOverWhatAClickHandsOver) {
         const TLabel* link;
         const wchar_t* target;
     };
-    const Case cases[] = {{formAbout->lblMailto, L"MAILTO:" KELVO_CONTACT_MAIL}, {formAbout->Label4, L"" KELVO_WEB_URL}};
+    const Case cases[] = {{formAbout->lblMailto, L"MAILTO:" KELVO_CONTACT_MAIL},
+                          {formAbout->Label4, L"" KELVO_WEB_URL}};
     std::vector<long> links;
     for (const Case& c : cases) {
         const long id = idOf(c.link);
@@ -438,7 +439,9 @@ TEST_F(AboutAccessibleTest, ALinksDefaultActionHandsOverWhatAClickHandsOver) {
     }
     // Nor does the message a link's action posts, sent for anything but a link of About's.
     const TComponent* notLinks[] = {formAbout->Label5, Form1->Label1, formAbout->Button1, nullptr};
-    for (const TComponent* other : notLinks) SendMessageW(About(), kAccessibleClick, reinterpret_cast<WPARAM>(other), 0);
+    for (const TComponent* other : notLinks) {
+        SendMessageW(About(), kAccessibleClick, reinterpret_cast<WPARAM>(other), 0);
+    }
     Pump();
     EXPECT_TRUE(Record().shell.empty());
     EXPECT_EQ(GetFocus(), formAbout->Button1->Handle()) << "OK keeps the focus";
