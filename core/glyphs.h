@@ -21,6 +21,8 @@ using GlyphPixels = std::array<bool, kGlyphSize * kGlyphSize>;
 // Pixels of glyph `index` (0..12). Out-of-range indexes are the caller's fault; see glyphExists.
 const GlyphPixels& glyphPixels(int index);
 constexpr bool glyphExists(int index) { return index >= 0 && index < kGlyphCount; }
+// The character glyph `index` (0..12) stands for.
+constexpr wchar_t glyphCharacter(int index) { return L"0123456789:./"[index]; }
 
 // The blocky 8 x 8 font that the glyphs come from, also used for the About banner.
 // Each row is a byte, bit 7 the leftmost pixel. Known characters: 0-9 : . / A-Z and space;

@@ -1,8 +1,10 @@
 #include "src/uMain.h"
 
 #include <mmsystem.h>
+#include <oleacc.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cwchar>
 #include <iterator>
 
@@ -96,7 +98,7 @@ const FormDescription<TForm1>& TForm1::Description() {
         .props = {.name = L"Form1", .caption = L" KELVO Clock", .color = kClockBlue, .clientWidth = 142,
                   .clientHeight = 40, .left = 428, .top = 229, .borderStyle = bsSingle, .systemMenu = true,
                   .formStyle = fsStayOnTop, .icon = L"MAINICON", .hint = L"Kelvo Clock",
-                  .popupMenu = L"PopupMenu1"},
+                  .popupMenu = L"PopupMenu1", .accessibleRole = ROLE_SYSTEM_CLOCK},
         .onCreate = &TForm1::FormCreate,
         .onShow = &TForm1::FormShow,
         .onMouseDown = &TForm1::FormMouseDown,
@@ -104,6 +106,7 @@ const FormDescription<TForm1>& TForm1::Description() {
         .onCloseQuery = &TForm1::FormCloseQuery,
         .onClose = &TForm1::FormClose,
         .onDestroy = &TForm1::FormDestroy,
+        .accessibleValue = &TForm1::FaceText,
         .components =
             {
                 {.props = {.kind = ComponentKind::Panel, .name = L"Panel1", .width = 142, .height = 40,
@@ -170,6 +173,25 @@ TImage* TForm1::Cell(int number) const {
     TImage* const cells[] = {Image1, Image2, Image3,  Image4,  Image5,  Image6,  Image7,  Image8,
                              Image9, Image10, Image11, Image12, Image13, Image14, Image15, Image16};
     return cells[number - 1];
+}
+
+std::wstring TForm1::FaceText() const {
+    if (Label1->Visible()) return Label1->Caption();
+    // The shown cells as they lie on the face: a row at a time, each from the left.
+    std::vector<TImage*> shown;
+    for (int number = 1; number <= 16; ++number) {
+        if (Cell(number)->Visible()) shown.push_back(Cell(number));
+    }
+    std::sort(shown.begin(), shown.end(), [](const TImage* a, const TImage* b) {
+        return a->Top() != b->Top() ? a->Top() < b->Top() : a->Left() < b->Left();
+    });
+    std::wstring text;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        if (i > 0 && shown[i]->Top() != shown[i - 1]->Top()) text += L' ';
+        const int glyph = ImageList1->IndexOf(*shown[i]->Picture()->Bitmap());
+        if (kelvo::glyphExists(glyph)) text += kelvo::glyphCharacter(glyph);
+    }
+    return text;
 }
 
 // ---- start-up and shutdown ----------------------------------------------------------------------

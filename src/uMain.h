@@ -70,6 +70,8 @@ public:
     winui::TMenuItem* Option(std::size_t index) const { return PopupMenu1->Items(index); }
     // The cell Image<number>, 1..16.
     winui::TImage* Cell(int number) const;
+    // What the face shows now, read off its cells row by row; the start-up caption until the first tick.
+    std::wstring FaceText() const;
 
 private:
     void ReadSettings();

@@ -263,4 +263,19 @@ void TLabel::Paint(HDC dc) {
     DrawTextW(dc, caption_.c_str(), static_cast<int>(caption_.size()), &r, format);
 }
 
+int TImageList::IndexOf(const TBitmap& bitmap) const {
+    if (bitmap.Width() != Width || bitmap.Height() != Height || bitmap.Empty()) return -1;
+    for (int i = 0; i < Count(); ++i) {
+        const Image& image = images_[static_cast<std::size_t>(i)];
+        bool same = image.size() == static_cast<std::size_t>(Width) * static_cast<std::size_t>(Height);
+        for (int y = 0; same && y < Height; ++y) {
+            for (int x = 0; same && x < Width; ++x) {
+                same = bitmap.Pixel(x, y) == (image[static_cast<std::size_t>(y * Width + x)] & 0xFFFFFF);
+            }
+        }
+        if (same) return i;
+    }
+    return -1;
+}
+
 }  // namespace winui

@@ -105,6 +105,11 @@ public:
     std::wstring Hint;
     bool ShowHint = false;
     TCursor Cursor = crDefault;
+    // What a screen reader is told of the control: its role (a ROLE_SYSTEM_ value; 0 keeps it from
+    // screen readers) and its name; the name a screen reader reads.
+    LONG AccessibleRole = 0;
+    std::wstring AccessibleName;
+    virtual std::wstring AccessibleText() const { return AccessibleName; }
 
 protected:
     TWinControl* parent_ = nullptr;
@@ -207,6 +212,8 @@ public:
     int Count() const { return static_cast<int>(images_.size()); }
     // Sizes `bitmap` to the image size and copies image `index` into it; false, with the
     // bitmap untouched, for an index that names no image.
+    // The image `bitmap` holds pixel for pixel, or -1 for none.
+    int IndexOf(const TBitmap& bitmap) const;
     bool GetBitmap(int index, TBitmap* bitmap) const {
         if (index < 0 || index >= Count() || !bitmap) return false;
         bitmap->SetSize(Width, Height);
@@ -239,6 +246,8 @@ public:
     // ellipsis where it is wider than `right`. A later caption or font sizes the label anew.
     void FitWithin(int left, int right);
     void Paint(HDC dc) override;
+    // A label is read as it shows, unless it was given a name of its own.
+    std::wstring AccessibleText() const override { return AccessibleName.empty() ? caption_ : AccessibleName; }
 
 private:
     void AdjustBounds();

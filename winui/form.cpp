@@ -2,6 +2,7 @@
 #include "winui/form.h"
 
 #include <commctrl.h>
+#include <oleacc.h>
 #include <windowsx.h>
 
 #include <utility>
@@ -15,6 +16,8 @@ TForm::~TForm() {
     // The window goes first, with the panel's and the button's, while every control its last
     // messages may paint or ask still lives; nothing of the program answers them. Then the
     // components, last made first, so that a control leaves a parent that is still there.
+    // Objects a screen reader still holds answer nothing from here on.
+    if (accessible_) accessible_->form = nullptr;
     messages_.clear();
     DestroyHandle();
     timers_.clear();
@@ -40,6 +43,7 @@ void TForm::Load(const FormProps& p) {
     position_ = p.position;
     Hint = p.hint;
     popupMenuName_ = p.popupMenu ? p.popupMenu : L"";
+    AccessibleRole = p.accessibleRole;
     visible_ = false;
 
     RECT outer{0, 0, p.clientWidth, p.clientHeight};
@@ -142,6 +146,8 @@ TComponent* TForm::AddComponent(const ComponentProps& p) {
         control->Hint = p.hint;
         control->ShowHint = p.showHint;
         control->Cursor = p.cursor;
+        control->AccessibleRole = p.accessibleRole;
+        control->AccessibleName = p.accessibleName ? p.accessibleName : L"";
         if (!dynamic_cast<TWinControl*>(control)) {
             control->SetVisible(p.visible);
             control->SetParent(parent);
@@ -383,6 +389,23 @@ LRESULT TForm::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
             SyncBounds();
             LayoutAlignedPanels();
             break;
+        case WM_GETOBJECT:
+            // The id arrives in the low 32 bits; any other id than the client's gets the default.
+            if (static_cast<LONG>(static_cast<DWORD>(lParam)) == OBJID_CLIENT) {
+                if (!accessible_) accessible_ = std::make_shared<AccessibleLink>(AccessibleLink{this});
+                if (const LRESULT answer = AnswerClientObject(accessible_, hwnd_, wParam)) return answer;
+            }
+            break;
+        case kAccessibleClick:
+            // Only a link of this form's, as it is now: the message may come from anywhere.
+            for (const auto& c : components_) {
+                auto* link = dynamic_cast<TControl*>(c.get());
+                if (link && reinterpret_cast<WPARAM>(c.get()) == wParam && link->AccessibleRole == ROLE_SYSTEM_LINK &&
+                    link->OnClick) {
+                    link->OnClick(link);
+                }
+            }
+            return 0;
         case WM_TIMER:
             for (TTimer* timer : timers_) {
                 if (timer->Id() == wParam && timer->Enabled()) {

@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "winui/accessible.h"
 #include "winui/popup_menu.h"
 #include "winui/timer.h"
 #include "winui/wincontrol.h"
@@ -58,6 +59,9 @@ struct ComponentProps {
     unsigned interval = 1000;  // timer
     bool enabled = true, phaseToSecond = false;
     std::vector<TImageList::Image> (*images)() = nullptr;  // image list contents
+    // For screen readers: the control's role (0: not shown to them) and a name (a label's default: its caption).
+    LONG accessibleRole = 0;
+    const wchar_t* accessibleName = nullptr;
 };
 
 template <class F>
@@ -86,6 +90,7 @@ struct FormProps {
     const wchar_t* icon = nullptr;  // ICON resource
     const wchar_t* hint = L"";
     const wchar_t* popupMenu = nullptr;
+    LONG accessibleRole = 0;  // the client's role for screen readers; 0: the system's
 };
 
 template <class F>
@@ -105,6 +110,7 @@ struct FormDescription {
     void (F::*onCloseQuery)(TObject*, bool&) = nullptr;
     void (F::*onClose)(TObject*, TCloseAction&) = nullptr;
     void (F::*onDestroy)(TObject*) = nullptr;
+    std::wstring (F::*accessibleValue)() const = nullptr;  // what a screen reader reads as the client's value
     std::vector<ComponentDescription<F>> components;
     std::vector<MessageBinding<F>> messages;
 };
@@ -147,8 +153,11 @@ public:
     TNotifyEvent OnCreate, OnShow, OnDestroy;
     TCloseQueryEvent OnCloseQuery;
     TCloseEvent OnClose;
+    // The client's value for a screen reader, asked for when one reads it; empty: none.
+    std::function<std::wstring()> AccessibleValue;
 
     TComponent* FindComponent(std::wstring_view name) const;
+    const std::vector<std::unique_ptr<TComponent>>& Components() const { return components_; }
     TButton* FirstButton() const;  // the first focusable control, or nullptr
 
     // Used while a description is realised and by the application object.
@@ -191,6 +200,7 @@ private:
     UniqueLibrary commonControls_;  // loaded for the hints, kept while their tooltip may live
     bool moving_ = false;  // inside the system's move loop
     std::vector<std::unique_ptr<TComponent>> components_;
+    std::shared_ptr<AccessibleLink> accessible_;  // made when a screen reader first asks
     // The program's own messages from its description, answered after the form's.
     std::vector<std::pair<UINT, TMessageEvent>> messages_;
     std::vector<TTimer*> timers_;
@@ -238,6 +248,7 @@ void Realize(F& form, const FormDescription<F>& d) {
     form.OnMouseUp = Bind(form, d.onMouseUp);
     form.OnCloseQuery = Bind(form, d.onCloseQuery);
     form.OnClose = Bind(form, d.onClose);
+    if (d.accessibleValue) form.AccessibleValue = [&form, m = d.accessibleValue] { return (form.*m)(); };
     for (const MessageBinding<F>& m : d.messages) {
         form.BindMessage(m.registeredName ? RegisterWindowMessageW(m.registeredName) : m.number, Bind(form, m.handler));
     }

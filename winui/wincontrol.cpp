@@ -190,6 +190,16 @@ void TPanel::CreateWindowIn(TWinControl* parent) {
     CreateHandle(WS_CHILD | WS_CLIPSIBLINGS, 0, parent->Handle(), L"");
 }
 
+LRESULT TPanel::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+    // A panel filling its form is the form's face: a screen reader pointing at it (which finds this
+    // window) is answered with the form's client object.
+    if (msg == WM_GETOBJECT && Align == alClient && parent_ &&
+        static_cast<LONG>(static_cast<DWORD>(lParam)) == OBJID_CLIENT) {
+        return SendMessageW(parent_->Handle(), msg, wParam, lParam);
+    }
+    return TWinControl::WndProc(msg, wParam, lParam);
+}
+
 void TPanel::PaintBackground(HDC dc, const RECT& client) {
     TWinControl::PaintBackground(dc, client);
     // The raised one-pixel bevel: light along the top and left, dark along the bottom and right.

@@ -65,6 +65,7 @@ public:
     void CreateWindowIn(TWinControl* parent);
 
 protected:
+    LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
     void PaintBackground(HDC dc, const RECT& client) override;
 };
 

@@ -28,9 +28,15 @@
 //   showmenu=X,Y,MS,ITEM...  show a popup menu of our own at X,Y for MS ms: how a menu with these items
 //                 looks, to compare with the clock's. ITEM is "-" (separator) or FLAGS_HEX: FLAGS any of
 //                 c (checked), r (radio mark), n (none), HEX the caption in UTF-8
+//   accessible[=about]  the clock's (or About's) client object through Active Accessibility, as a
+//                 screen reader in another process asks for it: the answer's HRESULT, then the role,
+//                 name and value of it and of each of its children
+//   jump=N        About's child N's default action, then as `accessible=about`
 //   serve         read commands from stdin, one line at a time, until end of input: one Wine start
 //                 per session instead of one per question
 #include <windows.h>
+
+#include <oleacc.h>
 
 #include "core/glyphs.h"
 
@@ -104,6 +110,80 @@ std::string WindowJson(HWND w) {
 }
 
 HWND FindClock() { return FindWindowW(L"KelvoWindow", L" KELVO Clock"); }
+
+std::string Hex(long value) {
+    char text[16];
+    std::snprintf(text, sizeof(text), "\"%08lx\"", static_cast<unsigned long>(value));
+    return text;
+}
+
+// What a screen reader says of an object: role, name, value and place on the screen; -1, "" and an
+// empty rectangle where it says nothing.
+std::string Spoken(IAccessible* object, long id) {
+    VARIANT child;
+    child.vt = VT_I4;
+    child.lVal = id;
+    VARIANT role;
+    VariantInit(&role);
+    const long roleValue = SUCCEEDED(object->get_accRole(child, &role)) && role.vt == VT_I4 ? role.lVal : -1;
+    BSTR name = nullptr, value = nullptr;
+    if (FAILED(object->get_accName(child, &name))) name = nullptr;
+    if (FAILED(object->get_accValue(child, &value))) value = nullptr;
+    long x = 0, y = 0, w = 0, h = 0;
+    if (FAILED(object->accLocation(&x, &y, &w, &h, child))) x = y = w = h = 0;
+    std::string out = "\"role\":" + std::to_string(roleValue) + ",\"name\":" + Quote(name ? Utf8(name) : "") +
+                      ",\"value\":" + Quote(value ? Utf8(value) : "") + ",\"location\":" +
+                      RectJson(RECT{x, y, x + w, y + h});
+    SysFreeString(name);
+    SysFreeString(value);
+    return out;
+}
+
+// The client object of the clock ("") or of About ("about"), asked for from this process as a
+// screen reader asks: what it says, and what each of its children says. With `action` > 0, the
+// default action of that child first.
+std::string AccessibleJson(const std::string& which, long action) {
+    const HWND w = which == "about" ? FindWindowW(L"KelvoWindow", L"Kelvo Clock") : FindClock();
+    if (!w) return "{\"cmd\":\"accessible\",\"found\":false}";
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    IAccessible* client = nullptr;
+    const HRESULT hr = AccessibleObjectFromWindow(w, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                                  reinterpret_cast<void**>(&client));
+    std::string out = "{\"cmd\":\"accessible\",\"found\":true,\"hr\":" + Hex(hr);
+    if (SUCCEEDED(hr) && client) {
+        if (action > 0) {
+            VARIANT child;
+            child.vt = VT_I4;
+            child.lVal = action;
+            out += ",\"action\":" + Hex(client->accDoDefaultAction(child));
+        }
+        out += "," + Spoken(client, CHILDID_SELF) + ",\"children\":[";
+        long count = 0;
+        client->get_accChildCount(&count);
+        std::vector<VARIANT> children(static_cast<std::size_t>(count > 0 ? count : 0));
+        long got = 0;
+        if (count > 0) AccessibleChildren(client, 0, count, children.data(), &got);
+        for (long i = 0; i < got; ++i) {
+            VARIANT& c = children[static_cast<std::size_t>(i)];
+            if (i > 0) out += ",";
+            IAccessible* own = nullptr;
+            if (c.vt == VT_DISPATCH && c.pdispVal &&
+                SUCCEEDED(c.pdispVal->QueryInterface(__uuidof(IAccessible), reinterpret_cast<void**>(&own)))) {
+                out += "{" + Spoken(own, CHILDID_SELF) + "}";
+                own->Release();
+            } else if (c.vt == VT_I4) {
+                out += "{" + Spoken(client, c.lVal) + "}";
+            } else {
+                out += "{}";
+            }
+            VariantClear(&c);
+        }
+        out += "]";
+        client->Release();
+    }
+    if (SUCCEEDED(com)) CoUninitialize();
+    return out + "}";
+}
 
 std::string ClockJson() {
     const HWND w = FindClock();
@@ -372,6 +452,9 @@ std::string Run(const std::string& arg) {
         return ClockJson();
     }
     if (cmd == "clock") return ClockJson();
+    const std::string value = arg.find('=') == std::string::npos ? "" : arg.substr(arg.find('=') + 1);
+    if (cmd == "accessible") return AccessibleJson(value, 0);
+    if (cmd == "jump") return AccessibleJson("about", std::atol(value.c_str()));
     if (cmd == "windows") return WindowsJson();
     if (cmd == "tray") return TrayJson("tray");
     if (cmd == "control") return ControlJson(ArgMs(arg, 1500));

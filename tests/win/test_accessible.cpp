@@ -1,0 +1,500 @@
+// What a screen reader finds: the objects oleacc hands out for the clock and About, called as a
+// screen reader calls them.
+#include <oleacc.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "build_settings.h"
+#include "fixture.h"
+#include "winui/accessible.h"
+
+using namespace testing_clock;
+using namespace winui;
+
+namespace {
+
+// An interface pointer released when it goes.
+template <class I>
+class Ref {
+public:
+    Ref() = default;
+    ~Ref() { reset(); }
+    Ref(const Ref&) = delete;
+    Ref& operator=(const Ref&) = delete;
+    I* get() const { return p_; }
+    I* operator->() const { return p_; }
+    I** put() {
+        reset();
+        return &p_;
+    }
+    void reset() {
+        if (p_) p_->Release();
+        p_ = nullptr;
+    }
+
+private:
+    I* p_ = nullptr;
+};
+
+VARIANT Id(long id) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_I4;
+    v.lVal = id;
+    return v;
+}
+const VARIANT kSelf = Id(CHILDID_SELF);
+
+// The client object of a window, as a screen reader asks for it.
+HRESULT ClientOf(HWND hwnd, Ref<IAccessible>& out) {
+    return AccessibleObjectFromWindow(hwnd, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                      reinterpret_cast<void**>(out.put()));
+}
+
+std::wstring Take(BSTR text) {
+    std::wstring s = text ? std::wstring(text, SysStringLen(text)) : L"(none)";
+    SysFreeString(text);
+    return s;
+}
+
+std::wstring Name(IAccessible* a, const VARIANT& id) {
+    BSTR s = nullptr;
+    return SUCCEEDED(a->get_accName(id, &s)) ? Take(s) : L"(failed)";
+}
+
+std::wstring Value(IAccessible* a, const VARIANT& id) {
+    BSTR s = nullptr;
+    return SUCCEEDED(a->get_accValue(id, &s)) ? Take(s) : L"(failed)";
+}
+
+long Role(IAccessible* a, const VARIANT& id) {
+    VARIANT role;
+    VariantInit(&role);
+    if (FAILED(a->get_accRole(id, &role)) || role.vt != VT_I4) return -1;
+    return role.lVal;
+}
+
+long State(IAccessible* a, const VARIANT& id) {
+    VARIANT state;
+    VariantInit(&state);
+    if (FAILED(a->get_accState(id, &state)) || state.vt != VT_I4) return -1;
+    return state.lVal;
+}
+
+RECT Location(IAccessible* a, const VARIANT& id) {
+    long x = 0, y = 0, w = 0, h = 0;
+    if (FAILED(a->accLocation(&x, &y, &w, &h, id))) return {-1, -1, -1, -1};
+    return {x, y, x + w, y + h};
+}
+
+RECT OnScreen(const TControl* control) {
+    RECT r = control->BoundsRect();
+    MapWindowPoints(control->Parent()->Handle(), nullptr, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+RECT WindowRect(HWND hwnd) {
+    RECT r{};
+    GetWindowRect(hwnd, &r);
+    return r;
+}
+
+bool Same(const RECT& a, const RECT& b) { return EqualRect(&a, &b) != 0; }
+
+// One child as AccessibleChildren hands it over: an id of the parent's, or an object of its own.
+struct Child {
+    IAccessible* object;  // the parent for a simple element, else the child's own object (owned)
+    VARIANT id;
+};
+
+std::vector<Child> ChildrenOf(IAccessible* parent) {
+    long count = 0;
+    EXPECT_EQ(parent->get_accChildCount(&count), S_OK);
+    std::vector<VARIANT> got(static_cast<std::size_t>(count));
+    long obtained = 0;
+    EXPECT_TRUE(SUCCEEDED(AccessibleChildren(parent, 0, count, got.data(), &obtained)));
+    std::vector<Child> children;
+    for (long i = 0; i < obtained; ++i) {
+        VARIANT& v = got[static_cast<std::size_t>(i)];
+        if (v.vt == VT_DISPATCH) {
+            IAccessible* own = nullptr;
+            v.pdispVal->QueryInterface(__uuidof(IAccessible), reinterpret_cast<void**>(&own));
+            v.pdispVal->Release();
+            children.push_back({own, kSelf});
+        } else {
+            parent->AddRef();
+            children.push_back({parent, v});
+        }
+    }
+    return children;
+}
+
+void Release(std::vector<Child>& children) {
+    for (Child& c : children) {
+        if (c.object) c.object->Release();
+    }
+    children.clear();
+}
+
+class AccessibleTest : public ClockTest {
+protected:
+    // With the ticks left to the test and the 24-hour clock whatever the machine's locale.
+    void StartShown() {
+        ClockTest::StartShown();
+        FormatSettings.TwelveHourClock = false;
+    }
+};
+
+}  // namespace
+
+// ---- the clock --------------------------------------------------------------------------------
+
+TEST_F(AccessibleTest, TheClockIsAClockNamedByItsCaptionWhoseValueIsWhatTheFaceShows) {
+    StartShown();
+    Ref<IAccessible> clock;
+    ASSERT_EQ(ClientOf(Form1->Handle(), clock), S_OK);
+    EXPECT_EQ(Role(clock.get(), kSelf), ROLE_SYSTEM_CLOCK);
+    EXPECT_EQ(Name(clock.get(), kSelf), L"KELVO Clock");
+    EXPECT_EQ(Value(clock.get(), kSelf), L"Uhr wird gestartet...") << "the start-up caption until the first tick";
+    long children = -1;
+    EXPECT_EQ(clock->get_accChildCount(&children), S_OK);
+    EXPECT_EQ(children, 0) << "the cells are the clock's value, not parts of their own";
+
+    struct Case {
+        TMenuItem* TForm1::*language;
+        TMenuItem* TForm1::*toggle;  // display mode from the one before, nullptr: none
+        bool date;
+        const wchar_t* value;
+    };
+    const Case cases[] = {
+        {&TForm1::SpracheDeutsch1, nullptr, true, L"21:09:05 26.12.15"},
+        {&TForm1::SpracheDeutsch1, &TForm1::Titelleisteanzeigen, true, L"21:09:05 26.12.15"},
+        {&TForm1::SpracheDeutsch1, &TForm1::tshowdate, false, L"21:09:05"},
+        {&TForm1::SpracheDeutsch1, &TForm1::Titelleisteanzeigen, false, L"21:09:05"},
+        {&TForm1::SpracheEnglisch1, &TForm1::tshowdate, true, L"21:09:05 12/26/15"},
+        {&TForm1::SpracheEnglisch1, &TForm1::Titelleisteanzeigen, true, L"21:09:05 12/26/15"},
+        {&TForm1::SpracheEnglisch1, &TForm1::tshowdate, false, L"21:09:05"},
+        {&TForm1::SpracheEnglisch1, &TForm1::Titelleisteanzeigen, false, L"21:09:05"},
+    };
+    for (const Case& c : cases) {
+        if (c.toggle) (Form1->*c.toggle)->Click();
+        (Form1->*c.language)->Click();
+        TickAt(2015, 12, 26, 21, 9, 5);
+        SCOPED_TRACE(testing::Message() << "date " << ShowDate << ", title " << ShowTitle);
+        ASSERT_EQ(ShowDate, c.date);
+        Ref<IAccessible> now;
+        ASSERT_EQ(ClientOf(Form1->Handle(), now), S_OK);
+        EXPECT_EQ(Value(now.get(), kSelf), c.value);
+        EXPECT_EQ(Name(now.get(), kSelf), L"KELVO Clock");
+        EXPECT_EQ(Role(now.get(), kSelf), ROLE_SYSTEM_CLOCK);
+    }
+    // The value is what the cells show, not the clock: a later time unseen on the face is not read.
+    Record().now = SYSTEMTIME{2031, 7, 0, 4, 23, 59, 58, 0};
+    EXPECT_EQ(Value(clock.get(), kSelf), L"21:09:05");
+    TickAt(2031, 7, 4, 23, 59, 58);
+    Form1->tshowdate->Click();
+    EXPECT_EQ(Value(clock.get(), kSelf), L"23:59:58 07/04/31") << "an object kept from before reads the face now";
+}
+
+TEST_F(AccessibleTest, TheClockTakesNothingAClientSetsAndAnswersOtherIdsAsTheSystemDoes) {
+    StartShown();
+    TickAt(2015, 12, 26, 21, 9, 5);
+    const HWND hwnd = Form1->Handle();
+    Ref<IAccessible> clock;
+    ASSERT_EQ(ClientOf(hwnd, clock), S_OK);
+
+    BSTR text = SysAllocString(L"12:00:00");
+    EXPECT_TRUE(FAILED(clock->put_accValue(kSelf, text)));
+    EXPECT_TRUE(FAILED(clock->put_accName(kSelf, text)));
+    SysFreeString(text);
+    const HWND focus = GetFocus();
+    EXPECT_TRUE(FAILED(clock->accSelect(SELFLAG_TAKEFOCUS | SELFLAG_TAKESELECTION, kSelf)));
+    EXPECT_TRUE(FAILED(clock->accDoDefaultAction(kSelf)));
+    EXPECT_EQ(GetFocus(), focus);
+    EXPECT_EQ(Value(clock.get(), kSelf), L"21:09:05 26.12.15");
+    wchar_t caption[32] = {};
+    GetWindowTextW(hwnd, caption, 32);
+    EXPECT_STREQ(caption, L" KELVO Clock");
+
+    // Ids that name no child of ours, and a child given as anything but a number.
+    VARIANT text_id;
+    VariantInit(&text_id);
+    text_id.vt = VT_BSTR;
+    text_id.bstrVal = nullptr;
+    for (const VARIANT& bad : {Id(1), Id(-1), Id(1000), text_id}) {
+        BSTR s = nullptr;
+        EXPECT_EQ(clock->get_accName(bad, &s), E_INVALIDARG);
+        EXPECT_EQ(s, nullptr);
+        VARIANT role;
+        EXPECT_EQ(clock->get_accRole(bad, &role), E_INVALIDARG);
+        long x, y, w, h;
+        EXPECT_EQ(clock->accLocation(&x, &y, &w, &h, bad), E_INVALIDARG);
+        EXPECT_EQ(clock->accDoDefaultAction(bad), E_INVALIDARG);
+        EXPECT_EQ(clock->accSelect(SELFLAG_TAKEFOCUS, bad), E_INVALIDARG);
+    }
+
+    // The window object and ids nobody serves are the default handling's.
+    for (LONG other : {LONG(OBJID_WINDOW), LONG(OBJID_TITLEBAR), LONG(OBJID_CARET), LONG(1), LONG(0x12345)}) {
+        EXPECT_EQ(SendMessageW(hwnd, WM_GETOBJECT, 0, static_cast<LPARAM>(static_cast<DWORD>(other))),
+                  DefWindowProcW(hwnd, WM_GETOBJECT, 0, static_cast<LPARAM>(static_cast<DWORD>(other))))
+            << other;
+    }
+
+    // Its place is the window's client area; a point there is the clock itself.
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    MapWindowPoints(hwnd, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    EXPECT_TRUE(Same(Location(clock.get(), kSelf), client));
+    VARIANT at;
+    ASSERT_EQ(clock->accHitTest(client.left + 60, client.top + 10, &at), S_OK);
+    EXPECT_EQ(at.vt, VT_I4);
+    EXPECT_EQ(at.lVal, CHILDID_SELF);
+    // A screen reader following the pointer finds the clock, whether it asks for the object at the
+    // point or for that of the window there, the face's panel.
+    const POINT inside{client.left + 60, client.top + 10};
+    ASSERT_EQ(WindowFromPoint(inside), Form1->Panel1->Handle());
+    Ref<IAccessible> pointed, panel;
+    VARIANT id;
+    ASSERT_EQ(AccessibleObjectFromPoint(inside, pointed.put(), &id), S_OK);
+    ASSERT_EQ(ClientOf(Form1->Panel1->Handle(), panel), S_OK);
+    for (IAccessible* found : {pointed.get(), panel.get()}) {
+        EXPECT_EQ(Role(found, kSelf), ROLE_SYSTEM_CLOCK);
+        EXPECT_EQ(Value(found, kSelf), L"21:09:05 26.12.15");
+    }
+}
+
+// ---- About ------------------------------------------------------------------------------------
+
+class AboutAccessibleTest : public AccessibleTest {
+protected:
+    void SetUp() override {
+        AccessibleTest::SetUp();
+        StartShown();
+        formAbout->Show();
+        Pump();
+    }
+    HWND About() const { return formAbout->Handle(); }
+};
+
+TEST_F(AboutAccessibleTest, AboutReadsTopToBottomWithTheLabelsWhereTheyShow) {
+    const TformAbout& f = *formAbout;
+    Ref<IAccessible> about;
+    ASSERT_EQ(ClientOf(About(), about), S_OK);
+    long count = 0;
+    ASSERT_EQ(about->get_accChildCount(&count), S_OK);
+    std::vector<RECT> before;
+    for (long id = 1; id <= count; ++id) before.push_back(Location(about.get(), Id(id)));
+    // Moved, so a place the window was made at cannot pass for where its labels are now.
+    const RECT was = WindowRect(About());
+    SetWindowPos(About(), nullptr, was.left + 37, was.top + 51, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Pump();
+    ASSERT_EQ(WindowRect(About()).left, was.left + 37);
+    EXPECT_EQ(Name(about.get(), kSelf), L"Kelvo Clock");
+
+    struct Row {
+        long role;
+        std::wstring name;
+        const TControl* control;
+    };
+    std::vector<Row> rows = {
+        {ROLE_SYSTEM_GRAPHIC, L"KELVO CLOCK", f.Image2},
+        {ROLE_SYSTEM_STATICTEXT, VersionText, f.Label1},
+        {ROLE_SYSTEM_STATICTEXT, L"" KELVO_RIGHTS_NOTICE, f.Label2},
+        {ROLE_SYSTEM_STATICTEXT, L"eMail:", f.Label5},
+        {ROLE_SYSTEM_LINK, L"" KELVO_CONTACT_MAIL, f.lblMailto},
+        {ROLE_SYSTEM_STATICTEXT, L"Internet:", f.Label6},
+        {ROLE_SYSTEM_LINK, L"" KELVO_WEB_SHOWN, f.Label4},
+        {ROLE_SYSTEM_GRAPHIC, L"KELVO", f.Image1},
+        {-1, L"", f.Button1},  // the system's own object
+    };
+    // Read top to bottom, and left to right along a line, as they show, wherever the layout puts them.
+    auto shownAt = [&](const TControl* c) {
+        return c == f.Button1 ? WindowRect(f.Button1->Handle()) : OnScreen(c);
+    };
+    std::stable_sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) {
+        const RECT ra = shownAt(a.control), rb = shownAt(b.control);
+        return ra.top != rb.top ? ra.top < rb.top : ra.left < rb.left;
+    });
+    std::vector<Child> children = ChildrenOf(about.get());
+    ASSERT_EQ(children.size(), rows.size());
+    ASSERT_EQ(before.size(), rows.size());
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        const Row& row = rows[i];
+        const Child& c = children[i];
+        SCOPED_TRACE(testing::Message() << "child " << i + 1);
+        ASSERT_NE(c.object, nullptr);
+        if (row.control == f.Button1) {
+            // OK is the system's own object of the button (on Windows a push button; Wine's says
+            // client), and the one child that takes the keyboard focus.
+            ASSERT_EQ(c.id.lVal, CHILDID_SELF) << "an object of its own";
+            Ref<IAccessible> system;
+            ASSERT_EQ(ClientOf(f.Button1->Handle(), system), S_OK);
+            EXPECT_EQ(Role(c.object, kSelf), Role(system.get(), kSelf));
+            if (!wine::Running()) {
+                EXPECT_EQ(Role(c.object, kSelf), ROLE_SYSTEM_PUSHBUTTON);
+            }
+            EXPECT_EQ(Name(c.object, kSelf), Name(system.get(), kSelf));
+            EXPECT_TRUE(Same(Location(c.object, kSelf), WindowRect(f.Button1->Handle())));
+            EXPECT_TRUE(State(c.object, kSelf) & STATE_SYSTEM_FOCUSABLE);
+            const RECT button = WindowRect(f.Button1->Handle());
+            VARIANT at;
+            ASSERT_EQ(about->accHitTest(button.left + 5, button.top + 5, &at), S_OK);
+            ASSERT_EQ(at.vt, VT_DISPATCH);
+            Ref<IAccessible> hit;
+            ASSERT_EQ(at.pdispVal->QueryInterface(__uuidof(IAccessible), reinterpret_cast<void**>(hit.put())), S_OK);
+            VariantClear(&at);
+            EXPECT_EQ(Name(hit.get(), kSelf), Name(system.get(), kSelf));
+            continue;
+        }
+        EXPECT_EQ(c.object, about.get()) << "a simple element of About's";
+        EXPECT_EQ(c.id.vt, VT_I4);
+        EXPECT_EQ(c.id.lVal, static_cast<long>(i + 1));
+        EXPECT_EQ(Role(c.object, c.id), row.role);
+        EXPECT_EQ(Name(c.object, c.id), row.name);
+        const RECT shown = OnScreen(row.control);
+        EXPECT_TRUE(Same(Location(c.object, c.id), shown));
+        RECT moved = before[i];
+        OffsetRect(&moved, 37, 51);
+        EXPECT_TRUE(Same(Location(c.object, c.id), moved)) << "it moved with the window";
+        const long state = State(c.object, c.id);
+        EXPECT_EQ(state & (STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_INVISIBLE), 0) << std::hex << state;
+        EXPECT_EQ((state & STATE_SYSTEM_LINKED) != 0, row.role == ROLE_SYSTEM_LINK) << std::hex << state;
+        // A point inside the element hits it; reading it changes nothing on the form.
+        VARIANT at;
+        ASSERT_EQ(about->accHitTest(shown.left + 1, shown.top + 1, &at), S_OK);
+        EXPECT_EQ(at.vt, VT_I4);
+        EXPECT_EQ(at.lVal, c.id.lVal);
+    }
+    // Stepping from the first to the last gives the same order.
+    VARIANT at = Id(CHILDID_SELF);
+    for (long expected = 1; expected < static_cast<long>(rows.size()); ++expected) {
+        VARIANT next;
+        ASSERT_EQ(about->accNavigate(expected == 1 ? NAVDIR_FIRSTCHILD : NAVDIR_NEXT, at, &next), S_OK);
+        ASSERT_EQ(next.vt, VT_I4);
+        EXPECT_EQ(next.lVal, expected);
+        at = next;
+    }
+    Release(children);
+}
+
+TEST_F(AboutAccessibleTest, ALinksDefaultActionHandsOverWhatAClickHandsOver) {
+    Ref<IAccessible> about;
+    ASSERT_EQ(ClientOf(About(), about), S_OK);
+    long count = 0;
+    ASSERT_EQ(about->get_accChildCount(&count), S_OK);
+    // The id a screen reader finds a link by: the child that says its name.
+    auto idOf = [&](const TLabel* link) {
+        for (long id = 1; id <= count; ++id) {
+            if (Name(about.get(), Id(id)) == link->Caption()) return id;
+        }
+        return 0L;
+    };
+    struct Case {
+        const TLabel* link;
+        const wchar_t* target;
+    };
+    const Case cases[] = {{formAbout->lblMailto, L"MAILTO:" KELVO_CONTACT_MAIL},
+                          {formAbout->Label4, L"" KELVO_WEB_URL}};
+    std::vector<long> links;
+    for (const Case& c : cases) {
+        const long id = idOf(c.link);
+        SCOPED_TRACE(testing::Message() << "child " << id);
+        ASSERT_NE(id, 0);
+        links.push_back(id);
+        ASSERT_EQ(Role(about.get(), Id(id)), ROLE_SYSTEM_LINK);
+        BSTR action = nullptr;
+        ASSERT_EQ(about->get_accDefaultAction(Id(id), &action), S_OK);
+        EXPECT_EQ(Take(action), L"Jump");
+
+        Record().shell.clear();
+        const LPARAM at = MAKELPARAM(c.link->Left() + 2, c.link->Top() + 2);
+        SendMessageW(About(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+        SendMessageW(About(), WM_LBUTTONUP, 0, at);
+        ASSERT_EQ(Record().shell.size(), 1u);
+        const ShellCall click = Record().shell[0];
+        EXPECT_EQ(click.target, c.target);
+
+        Record().shell.clear();
+        EXPECT_EQ(about->accDoDefaultAction(Id(id)), S_OK);
+        EXPECT_TRUE(Record().shell.empty()) << "the call returns first; the window's messages do the rest";
+        Pump();
+        ASSERT_EQ(Record().shell.size(), 1u) << "once, as a click";
+        const ShellCall& action_call = Record().shell[0];
+        EXPECT_EQ(action_call.target, click.target);
+        EXPECT_EQ(action_call.operation, click.operation);
+        EXPECT_EQ(action_call.owner, click.owner);
+        EXPECT_EQ(action_call.show, click.show);
+    }
+    // Nothing else on About has an action of ours, and nothing of it can be changed.
+    Record().shell.clear();
+    for (long id = 1; id <= count; ++id) {
+        if (std::find(links.begin(), links.end(), id) != links.end() || Name(about.get(), Id(id)) == L"OK") continue;
+        EXPECT_TRUE(FAILED(about->accDoDefaultAction(Id(id)))) << id;
+        BSTR text = SysAllocString(L"changed");
+        EXPECT_TRUE(FAILED(about->put_accName(Id(id), text))) << id;
+        SysFreeString(text);
+        EXPECT_TRUE(FAILED(about->accSelect(SELFLAG_TAKEFOCUS, Id(id)))) << id;
+    }
+    // Nor does the message a link's action posts, sent for anything but a link of About's.
+    const TComponent* notLinks[] = {formAbout->Label5, Form1->Label1, formAbout->Button1, nullptr};
+    for (const TComponent* other : notLinks) {
+        SendMessageW(About(), kAccessibleClick, reinterpret_cast<WPARAM>(other), 0);
+    }
+    Pump();
+    EXPECT_TRUE(Record().shell.empty());
+    EXPECT_EQ(GetFocus(), formAbout->Button1->Handle()) << "OK keeps the focus";
+    EXPECT_EQ(about->accDoDefaultAction(Id(count + 1)), E_INVALIDARG);
+}
+
+// ---- lifetime ---------------------------------------------------------------------------------
+
+TEST_F(AccessibleTest, ObjectsGoWithTheirReferencesAndAnswerNothingOnceTheirWindowIsGone) {
+    StartShown();
+    TickAt(2015, 12, 26, 21, 9, 5);
+    formAbout->Show();
+    Pump();
+    const long before = LiveAccessibleObjects();
+    for (int i = 0; i < 1000; ++i) {
+        Ref<IAccessible> clock, about;
+        ASSERT_EQ(ClientOf(Form1->Handle(), clock), S_OK);
+        ASSERT_EQ(ClientOf(formAbout->Handle(), about), S_OK);
+        ASSERT_EQ(Value(clock.get(), kSelf), L"21:09:05 26.12.15");
+        std::vector<Child> children = ChildrenOf(about.get());
+        ASSERT_EQ(children.size(), 9u);
+        Release(children);
+    }
+    EXPECT_EQ(LiveAccessibleObjects(), before) << "every object handed out went with its last reference";
+
+    // Objects kept past their windows: About's window destroyed under its form, the clock's
+    // with its form.
+    Ref<IAccessible> clock, about;
+    ASSERT_EQ(ClientOf(Form1->Handle(), clock), S_OK);
+    ASSERT_EQ(ClientOf(formAbout->Handle(), about), S_OK);
+    const HWND aboutWindow = formAbout->Handle();
+    const HWND clockWindow = Form1->Handle();
+    DestroyWindow(aboutWindow);
+    Application->DestroyForms();
+    EXPECT_FALSE(IsWindow(aboutWindow));
+    EXPECT_FALSE(IsWindow(clockWindow));
+    for (IAccessible* gone : {clock.get(), about.get()}) {
+        BSTR s = nullptr;
+        EXPECT_TRUE(FAILED(gone->get_accValue(kSelf, &s)));
+        EXPECT_TRUE(FAILED(gone->get_accName(kSelf, &s)));
+        EXPECT_EQ(s, nullptr);
+        long count = -1;
+        EXPECT_TRUE(FAILED(gone->get_accChildCount(&count)));
+        EXPECT_TRUE(FAILED(gone->accDoDefaultAction(Id(5))));
+    }
+    clock.reset();
+    about.reset();
+    EXPECT_EQ(LiveAccessibleObjects(), 0);
+    // Asking again for a window that is gone finds nothing of ours.
+    for (HWND gone : {clockWindow, aboutWindow}) {
+        Ref<IAccessible> again;
+        EXPECT_TRUE(FAILED(ClientOf(gone, again)));
+        EXPECT_EQ(again.get(), nullptr);
+        EXPECT_EQ(LiveAccessibleObjects(), 0);
+    }
+}

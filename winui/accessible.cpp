@@ -1,0 +1,469 @@
+// The client object of a form for screen readers (Active Accessibility): the form's role, name and
+// value, its described controls as children in reading order, and the standard object for the rest.
+#include "winui/accessible.h"
+
+#include <oleacc.h>
+
+#include <atomic>
+#include <new>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "winui/form.h"
+
+namespace winui {
+
+namespace {
+
+std::atomic<long> liveObjects{0};
+
+// The rectangle a control covers on the screen.
+RECT ScreenRect(const TControl& control) {
+    RECT r{};
+    if (auto* windowed = dynamic_cast<const TWinControl*>(&control)) {
+        GetWindowRect(windowed->Handle(), &r);
+        return r;
+    }
+    r = control.BoundsRect();
+    if (control.Parent()) MapWindowPoints(control.Parent()->Handle(), nullptr, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+HWND WindowOf(const TControl* control) {
+    auto* windowed = dynamic_cast<const TWinControl*>(control);
+    return windowed ? windowed->Handle() : nullptr;
+}
+
+HRESULT PutText(BSTR* out, const std::wstring& text) {
+    *out = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+    return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+bool IsLink(const TControl* control) { return control->AccessibleRole == ROLE_SYSTEM_LINK && control->OnClick; }
+
+// A COM object is deleted only by its own Release, never through an interface pointer, so the
+// interface's destructor need not be virtual.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
+class ClientObject final : public IAccessible {
+public:
+    ClientObject(std::shared_ptr<AccessibleLink> link, HWND hwnd, IAccessible* standard)
+        : link_(std::move(link)), hwnd_(hwnd), standard_(standard) {
+        ++liveObjects;
+    }
+    ~ClientObject() {
+        standard_->Release();
+        --liveObjects;
+    }
+    ClientObject(const ClientObject&) = delete;
+    ClientObject& operator=(const ClientObject&) = delete;
+
+    // ---- IUnknown, IDispatch ----
+    STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
+        if (!out) return E_POINTER;
+        if (iid == __uuidof(IUnknown) || iid == __uuidof(IDispatch) || iid == __uuidof(IAccessible)) {
+            *out = static_cast<IAccessible*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&refs_)); }
+    STDMETHODIMP_(ULONG) Release() override {
+        const LONG left = InterlockedDecrement(&refs_);
+        if (left == 0) delete this;
+        return static_cast<ULONG>(left);
+    }
+    // Clients call the object's methods directly; there is no type information to script them.
+    STDMETHODIMP GetTypeInfoCount(UINT* count) override {
+        if (!count) return E_POINTER;
+        *count = 0;
+        return S_OK;
+    }
+    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    STDMETHODIMP Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
+        return E_NOTIMPL;
+    }
+
+    // ---- the tree ----
+    STDMETHODIMP get_accParent(IDispatch** parent) override {
+        if (!parent) return E_POINTER;
+        *parent = nullptr;
+        if (!Form()) return CO_E_OBJNOTCONNECTED;
+        return standard_->get_accParent(parent);
+    }
+    STDMETHODIMP get_accChildCount(long* count) override {
+        if (!count) return E_POINTER;
+        *count = 0;
+        return Guard([&]() -> HRESULT {
+            if (!Form()) return CO_E_OBJNOTCONNECTED;
+            *count = static_cast<long>(Children().size());
+            return S_OK;
+        });
+    }
+    STDMETHODIMP get_accChild(VARIANT id, IDispatch** child) override {
+        if (!child) return E_POINTER;
+        *child = nullptr;
+        return Guard([&]() -> HRESULT {
+            Target t;
+            if (HRESULT hr = Resolve(id, t, false); FAILED(hr)) return hr;
+            if (!t.window) return S_FALSE;  // a simple element: its id is all there is
+            return AccessibleObjectFromWindow(t.window, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IDispatch),
+                                              reinterpret_cast<void**>(child));
+        });
+    }
+    STDMETHODIMP accNavigate(long direction, VARIANT start, VARIANT* end) override {
+        if (!end) return E_POINTER;
+        VariantInit(end);
+        return Guard([&]() -> HRESULT {
+            Target t;
+            if (HRESULT hr = Resolve(start, t, true); FAILED(hr)) return hr;
+            const std::vector<TControl*> children = Children();
+            long to = -1;
+            if (t.index == 0) {
+                if (direction == NAVDIR_FIRSTCHILD) to = 1;
+                else if (direction == NAVDIR_LASTCHILD) to = static_cast<long>(children.size());
+                else return standard_->accNavigate(direction, start, end);  // among the sibling windows
+            } else if (direction == NAVDIR_NEXT || direction == NAVDIR_DOWN) {
+                to = t.index + 1;
+            } else if (direction == NAVDIR_PREVIOUS || direction == NAVDIR_UP) {
+                to = t.index - 1;
+            }
+            if (to < 1 || to > static_cast<long>(children.size())) return S_FALSE;
+            return PutChild(children, to, end);
+        });
+    }
+    STDMETHODIMP accHitTest(long x, long y, VARIANT* at) override {
+        if (!at) return E_POINTER;
+        VariantInit(at);
+        return Guard([&]() -> HRESULT {
+            TForm* form = Form();
+            if (!form) return CO_E_OBJNOTCONNECTED;
+            const POINT pt{x, y};
+            const std::vector<TControl*> children = Children();
+            auto hit = [&](const TControl* c) {
+                const RECT r = ScreenRect(*c);
+                return PtInRect(&r, pt) != 0;
+            };
+            // What shows at the point: a child window lies over the painted controls, and of those
+            // the one painted last over the others.
+            for (std::size_t i = 0; i < children.size(); ++i) {
+                if (WindowOf(children[i]) && hit(children[i])) return PutChild(children, static_cast<long>(i + 1), at);
+            }
+            const std::vector<TControl*>& painted = form->Controls();
+            for (auto c = painted.rbegin(); c != painted.rend(); ++c) {
+                for (std::size_t i = 0; i < children.size(); ++i) {
+                    if (children[i] == *c && hit(*c)) return PutChild(children, static_cast<long>(i + 1), at);
+                }
+            }
+            RECT client{};
+            GetClientRect(hwnd_, &client);
+            MapWindowPoints(hwnd_, nullptr, reinterpret_cast<POINT*>(&client), 2);
+            if (!PtInRect(&client, pt)) return S_FALSE;
+            at->vt = VT_I4;
+            at->lVal = CHILDID_SELF;
+            return S_OK;
+        });
+    }
+    STDMETHODIMP get_accFocus(VARIANT* focus) override {
+        if (!focus) return E_POINTER;
+        VariantInit(focus);
+        return Guard([&]() -> HRESULT {
+            const HWND focused = GetFocus();
+            if (focused == hwnd_) {
+                focus->vt = VT_I4;
+                focus->lVal = CHILDID_SELF;
+                return S_OK;
+            }
+            const std::vector<TControl*> children = Children();
+            for (std::size_t i = 0; i < children.size(); ++i) {
+                if (focused && WindowOf(children[i]) == focused) {
+                    return PutChild(children, static_cast<long>(i + 1), focus);
+                }
+            }
+            return S_FALSE;
+        });
+    }
+    STDMETHODIMP get_accSelection(VARIANT* selection) override {
+        if (!selection) return E_POINTER;
+        VariantInit(selection);
+        return Form() ? S_FALSE : CO_E_OBJNOTCONNECTED;
+    }
+
+    // ---- what each element says ----
+    STDMETHODIMP get_accName(VARIANT id, BSTR* name) override {
+        return Text(id, name, &IAccessible::get_accName, [&](TForm& form, TControl* c) -> HRESULT {
+            if (!c) {
+                // The caption as the user reads it, without the spaces that set it off in the title bar.
+                const std::wstring& caption = form.Caption();
+                const std::size_t first = caption.find_first_not_of(L' ');
+                if (first == std::wstring::npos) return PutText(name, L"");
+                return PutText(name, caption.substr(first, caption.find_last_not_of(L' ') - first + 1));
+            }
+            return PutText(name, c->AccessibleText());
+        });
+    }
+    STDMETHODIMP get_accValue(VARIANT id, BSTR* value) override {
+        return Text(id, value, &IAccessible::get_accValue, [&](TForm& form, TControl* c) -> HRESULT {
+            if (!c && form.AccessibleValue) return PutText(value, form.AccessibleValue());
+            if (!c) return standard_->get_accValue(id, value);
+            return S_FALSE;
+        });
+    }
+    STDMETHODIMP get_accDescription(VARIANT id, BSTR* description) override {
+        return Text(id, description, &IAccessible::get_accDescription, [&](TForm&, TControl* c) -> HRESULT {
+            if (!c) return standard_->get_accDescription(id, description);
+            if (c->ShowHint && !c->Hint.empty()) return PutText(description, c->Hint);  // what its tooltip says
+            return S_FALSE;
+        });
+    }
+    STDMETHODIMP get_accHelp(VARIANT id, BSTR* help) override {
+        return Text(id, help, &IAccessible::get_accHelp, [&](TForm&, TControl* c) -> HRESULT {
+            return c ? S_FALSE : standard_->get_accHelp(id, help);
+        });
+    }
+    STDMETHODIMP get_accKeyboardShortcut(VARIANT id, BSTR* shortcut) override {
+        return Text(id, shortcut, &IAccessible::get_accKeyboardShortcut, [&](TForm&, TControl* c) -> HRESULT {
+            return c ? S_FALSE : standard_->get_accKeyboardShortcut(id, shortcut);
+        });
+    }
+    STDMETHODIMP get_accDefaultAction(VARIANT id, BSTR* action) override {
+        return Text(id, action, &IAccessible::get_accDefaultAction, [&](TForm&, TControl* c) -> HRESULT {
+            if (c && IsLink(c)) return PutText(action, L"Jump");
+            return S_FALSE;  // the window itself has none: pressing it does nothing
+        });
+    }
+    STDMETHODIMP get_accHelpTopic(BSTR* file, VARIANT id, long* topic) override {
+        if (!file || !topic) return E_POINTER;
+        *file = nullptr;
+        *topic = 0;
+        return Guard([&]() -> HRESULT {
+            Target t;
+            if (HRESULT hr = Resolve(id, t, true); FAILED(hr)) return hr;
+            return t.index == 0 ? standard_->get_accHelpTopic(file, id, topic) : S_FALSE;
+        });
+    }
+    STDMETHODIMP get_accRole(VARIANT id, VARIANT* role) override {
+        if (!role) return E_POINTER;
+        VariantInit(role);
+        return Guard([&]() -> HRESULT {
+            Target t;
+            if (HRESULT hr = Resolve(id, t, true); FAILED(hr)) return hr;
+            if (t.window) {
+                return Forward(t.window, [&](IAccessible* a, VARIANT self) { return a->get_accRole(self, role); });
+            }
+            const LONG own = t.control ? t.control->AccessibleRole : t.form->AccessibleRole;
+            if (!own) return standard_->get_accRole(id, role);
+            role->vt = VT_I4;
+            role->lVal = own;
+            return S_OK;
+        });
+    }
+    STDMETHODIMP get_accState(VARIANT id, VARIANT* state) override {
+        if (!state) return E_POINTER;
+        VariantInit(state);
+        return Guard([&]() -> HRESULT {
+            Target t;
+            if (HRESULT hr = Resolve(id, t, true); FAILED(hr)) return hr;
+            if (t.window) {
+                return Forward(t.window, [&](IAccessible* a, VARIANT self) { return a->get_accState(self, state); });
+            }
+            if (!t.control) return standard_->get_accState(id, state);
+            // Read only, never focusable: the keyboard stays with the form's own controls.
+            LONG bits = STATE_SYSTEM_READONLY;
+            if (IsLink(t.control)) bits |= STATE_SYSTEM_LINKED;
+            if (!IsWindowVisible(hwnd_)) bits |= STATE_SYSTEM_INVISIBLE;
+            state->vt = VT_I4;
+            state->lVal = bits;
+            return S_OK;
+        });
+    }
+    STDMETHODIMP accLocation(long* left, long* top, long* width, long* height, VARIANT id) override {
+        if (!left || !top || !width || !height) return E_POINTER;
+        *left = *top = *width = *height = 0;
+        return Guard([&]() -> HRESULT {
+            Target t;
+            if (HRESULT hr = Resolve(id, t, true); FAILED(hr)) return hr;
+            if (!t.control) return standard_->accLocation(left, top, width, height, id);
+            const RECT r = ScreenRect(*t.control);
+            *left = r.left;
+            *top = r.top;
+            *width = r.right - r.left;
+            *height = r.bottom - r.top;
+            return S_OK;
+        });
+    }
+
+    // ---- what a client may do ----
+    STDMETHODIMP accDoDefaultAction(VARIANT id) override {
+        return Guard([&]() -> HRESULT {
+            Target t;
+            if (HRESULT hr = Resolve(id, t, true); FAILED(hr)) return hr;
+            if (t.window) {
+                return Forward(t.window, [&](IAccessible* a, VARIANT self) { return a->accDoDefaultAction(self); });
+            }
+            if (!t.control || !IsLink(t.control)) return DISP_E_MEMBERNOTFOUND;
+            // What a click on the link does, and nothing more, once this call has returned.
+            const auto link = reinterpret_cast<WPARAM>(static_cast<TComponent*>(t.control));
+            return PostMessageW(hwnd_, kAccessibleClick, link, 0) ? S_OK : E_FAIL;
+        });
+    }
+    // A client selects, names and sets nothing here: the window and its texts are the program's.
+    STDMETHODIMP accSelect(long, VARIANT id) override { return Refuse(id, DISP_E_MEMBERNOTFOUND); }
+    STDMETHODIMP put_accName(VARIANT id, BSTR) override { return Refuse(id, E_NOTIMPL); }
+    STDMETHODIMP put_accValue(VARIANT id, BSTR) override { return Refuse(id, E_NOTIMPL); }
+
+private:
+    struct Target {
+        TForm* form = nullptr;
+        long index = 0;              // 0: the client itself, else the child's id
+        TControl* control = nullptr; // the child, nullptr for the client
+        HWND window = nullptr;       // a child with a window of its own: the system's object speaks for it
+    };
+
+    TForm* Form() const {
+        TForm* form = link_->form;
+        return form && form->Handle() == hwnd_ ? form : nullptr;
+    }
+
+    // The form's described, visible controls, top to bottom and left to right as they show.
+    std::vector<TControl*> Children() const {
+        std::vector<TControl*> children;
+        TForm* form = Form();
+        if (!form) return children;
+        for (const auto& component : form->Components()) {
+            auto* control = dynamic_cast<TControl*>(component.get());
+            if (!control || !control->AccessibleRole || !control->Visible()) continue;
+            if (dynamic_cast<TWinControl*>(control)) {
+                const HWND window = WindowOf(control);
+                if (!window || !IsWindowVisible(window)) continue;
+            }
+            children.push_back(control);
+        }
+        // A form holds a handful of controls: an insertion sort, which keeps equals in their order.
+        auto before = [](const TControl* a, const TControl* b) {
+            const RECT ra = ScreenRect(*a), rb = ScreenRect(*b);
+            return ra.top != rb.top ? ra.top < rb.top : ra.left < rb.left;
+        };
+        for (std::size_t i = 1; i < children.size(); ++i) {
+            for (std::size_t j = i; j > 0 && before(children[j], children[j - 1]); --j) {
+                std::swap(children[j], children[j - 1]);
+            }
+        }
+        return children;
+    }
+
+    // `id` as a target: E_INVALIDARG for anything but the client (when `selfAllowed`) or a child.
+    HRESULT Resolve(const VARIANT& id, Target& t, bool selfAllowed) const {
+        t.form = Form();
+        if (!t.form) return CO_E_OBJNOTCONNECTED;
+        if (id.vt != VT_I4) return E_INVALIDARG;
+        t.index = id.lVal;
+        if (t.index == CHILDID_SELF) return selfAllowed ? S_OK : E_INVALIDARG;
+        const std::vector<TControl*> children = Children();
+        if (t.index < 1 || t.index > static_cast<long>(children.size())) return E_INVALIDARG;
+        t.control = children[static_cast<std::size_t>(t.index - 1)];
+        t.window = WindowOf(t.control);
+        return S_OK;
+    }
+
+    static HRESULT PutChild(const std::vector<TControl*>& children, long index, VARIANT* out) {
+        const HWND window = WindowOf(children[static_cast<std::size_t>(index - 1)]);
+        if (!window) {
+            out->vt = VT_I4;
+            out->lVal = index;
+            return S_OK;
+        }
+        IDispatch* object = nullptr;
+        const HRESULT hr = AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IDispatch),
+                                                      reinterpret_cast<void**>(&object));
+        if (FAILED(hr)) return hr;
+        out->vt = VT_DISPATCH;
+        out->pdispVal = object;
+        return S_OK;
+    }
+
+    // Asks the system's own object of a child window, which knows it better than we do.
+    template <class Call>
+    static HRESULT Forward(HWND window, Call call) {
+        IAccessible* object = nullptr;
+        HRESULT hr = AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                                reinterpret_cast<void**>(&object));
+        if (FAILED(hr)) return hr;
+        VARIANT self;
+        self.vt = VT_I4;
+        self.lVal = CHILDID_SELF;
+        hr = call(object, self);
+        object->Release();
+        return hr;
+    }
+
+    template <class Own>
+    HRESULT Text(const VARIANT& id, BSTR* out, HRESULT (STDMETHODCALLTYPE IAccessible::*method)(VARIANT, BSTR*),
+                 Own own) {
+        if (!out) return E_POINTER;
+        *out = nullptr;
+        return Guard([&]() -> HRESULT {
+            Target t;
+            if (HRESULT hr = Resolve(id, t, true); FAILED(hr)) return hr;
+            if (t.window) {
+                return Forward(t.window, [&](IAccessible* a, VARIANT self) { return (a->*method)(self, out); });
+            }
+            return own(*t.form, t.control);
+        });
+    }
+
+    HRESULT Refuse(const VARIANT& id, HRESULT refusal) {
+        return Guard([&]() -> HRESULT {
+            Target t;
+            if (HRESULT hr = Resolve(id, t, true); FAILED(hr)) return hr;
+            return refusal;
+        });
+    }
+
+    // No exception may cross back into the client.
+    template <class Body>
+    static HRESULT Guard(Body body) {
+        try {
+            return body();
+        } catch (const std::bad_alloc&) {
+            return E_OUTOFMEMORY;
+        } catch (...) {
+            return E_FAIL;
+        }
+    }
+
+    LONG refs_ = 1;
+    std::shared_ptr<AccessibleLink> link_;
+    HWND hwnd_;
+    IAccessible* standard_;
+};
+#pragma GCC diagnostic pop
+
+}  // namespace
+
+LRESULT AnswerClientObject(const std::shared_ptr<AccessibleLink>& link, HWND hwnd, WPARAM wParam) {
+    IAccessible* standard = nullptr;
+    if (FAILED(CreateStdAccessibleObject(hwnd, OBJID_CLIENT, __uuidof(IAccessible),
+                                         reinterpret_cast<void**>(&standard)))) {
+        return 0;
+    }
+    ClientObject* object = nullptr;
+    try {
+        object = new ClientObject(link, hwnd, standard);
+    } catch (...) {
+        standard->Release();
+        return 0;
+    }
+    // The answer holds its own reference until the client takes the object.
+    const LRESULT answer = LresultFromObject(__uuidof(IAccessible), wParam, static_cast<IAccessible*>(object));
+    object->Release();
+    return answer > 0 ? answer : 0;
+}
+
+long LiveAccessibleObjects() { return liveObjects.load(); }
+
+}  // namespace winui
