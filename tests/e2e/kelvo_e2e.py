@@ -66,6 +66,11 @@ TIME_ROW_Y = 4
 DATE_ROW_Y = 20
 
 
+def face_size(date, title):
+    """The clock's client area in a display mode: the face with or without its date row."""
+    return (144 if title else 142), (40 if date else 25)
+
+
 def size(rect):
     """(width, height) of a rect (left, top, right, bottom)."""
     return rect[2] - rect[0], rect[3] - rect[1]
@@ -516,6 +521,13 @@ class Session:
     def clock(self):
         """The probe's "clock" answer."""
         return self.probe("clock")[0]
+
+    def mode_size(self, date, title):
+        """The clock's outer size in a display mode: its face and the frame this system draws around it."""
+        answer = self.probe("frame=%d,%d,%d" % (*face_size(date, title), int(title)))[0]
+        if not answer["ok"]:
+            raise AssertionError(f"no frame size: {answer}")
+        return tuple(answer["outer"])
 
     def clock_rect(self):
         info = self.clock()
