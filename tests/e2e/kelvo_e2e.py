@@ -68,6 +68,11 @@ TIME_ROW_Y = 4
 DATE_ROW_Y = 20
 
 
+def face_size(date, title):
+    """The clock's client area in a display mode: the face with or without its date row."""
+    return (144 if title else 142), (40 if date else 25)
+
+
 def size(rect):
     """(width, height) of a rect (left, top, right, bottom)."""
     return rect[2] - rect[0], rect[3] - rect[1]
@@ -215,6 +220,23 @@ def _set_reg_values(reg_path, key, values):
     reg_path.write_text(body, encoding="utf-8", errors="surrogateescape")
 
 
+def _update_reg_values(reg_path, key, values):
+    """Sets `values` (name -> string) in the section of `key` of a Wine .reg file, keeping its others."""
+    lines = reg_path.read_text(encoding="utf-8", errors="surrogateescape").split("\n")
+    head = _reg_key_line(key)
+    start = next((i for i, line in enumerate(lines) if line.split("]")[0] + "]" == head), None)
+    if start is None:
+        _set_reg_values(reg_path, key, values)
+        return
+    end = next((i for i in range(start + 1, len(lines)) if lines[i].startswith("[")), len(lines))
+    names = {f'"{name}"=' for name in values}
+    body = [line for line in lines[start + 1:end] if not any(line.startswith(n) for n in names)]
+    while body and not body[-1].strip():
+        body.pop()
+    body += [f'"{name}"="{value}"' for name, value in values.items()] + [""]
+    reg_path.write_text("\n".join(lines[:start + 1] + body + lines[end:]), encoding="utf-8", errors="surrogateescape")
+
+
 def clone_prefix(template, prefix, wine_fonts=True):
     """A Wine prefix of its own, made from the template in a moment.
 
@@ -338,11 +360,14 @@ class SharedSessionTest(unittest.TestCase):
 
 class Session:
     def __init__(self, name, exe="clock", faketime=None, lc_all=None, tz=None, ini=None, ini_bytes=None,
-                 sound=False, desktop=(800, 600), start=True, app_exe=None, shell_log=False, wine_fonts=True):
+                 sound=False, desktop=(800, 600), start=True, app_exe=None, shell_log=False, wine_fonts=True,
+                 window_metrics=None):
         """app_exe: an exe to run where it is (e.g. unpacked from the release ZIP), with its
         KELVOCLOCK.INI beside it; otherwise the build's exe runs from a copy in the work folder.
         shell_log: what the shell hands on is logged (handoffs()), not opened.
-        wine_fonts=False: a prefix without Wine's own fonts, as plain `wineboot` makes it."""
+        wine_fonts=False: a prefix without Wine's own fonts, as plain `wineboot` makes it.
+        window_metrics: values (name -> string) of HKCU\\Control Panel\\Desktop\\WindowMetrics for the
+        session's prefix, e.g. {"CaptionHeight": "-330"} (twips, 15 to the pixel)."""
         if not re.fullmatch(r"[A-Za-z0-9_.-]+", name):
             raise ValueError(f"session name {name!r}: letters, digits, _ . - only")
         exes = {"clock": EXE, "nosounds": EXE_NOSOUNDS, "long_notice": EXE_LONG_NOTICE}
@@ -355,6 +380,7 @@ class Session:
         self.sound = sound
         self.shell_log = shell_log
         self.wine_fonts = wine_fonts
+        self.window_metrics = dict(window_metrics or {})
         self.desktop = tuple(desktop)
         self._auto_start = start
         self.folder = WORK / name
@@ -422,6 +448,8 @@ class Session:
         user_reg = self.prefix / "user.reg"
         _set_reg_values(user_reg, r"Software\Wine\Explorer", {"Desktop": "shell"})
         _set_reg_values(user_reg, r"Software\Wine\Explorer\Desktops", {"shell": f"{width}x{height}"})
+        if self.window_metrics:
+            _update_reg_values(user_reg, r"Control Panel\Desktop\WindowMetrics", self.window_metrics)
 
     def _base_env(self):
         env = {k: v for k, v in os.environ.items()
@@ -513,6 +541,13 @@ class Session:
     def clock(self):
         """The probe's "clock" answer."""
         return self.probe("clock")[0]
+
+    def mode_size(self, date, title):
+        """The clock's outer size in a display mode: its face and the frame this system draws around it."""
+        answer = self.probe("frame=%d,%d,%d" % (*face_size(date, title), int(title)))[0]
+        if not answer["ok"]:
+            raise AssertionError(f"no frame size: {answer}")
+        return tuple(answer["outer"])
 
     def clock_rect(self):
         info = self.clock()

@@ -1,4 +1,5 @@
 """The context menu from the face, the keyboard and the notification-area icon; the display modes."""
+import time
 import unittest
 
 from kelvo_e2e import CELL_X, DATE_ROW_Y, GLYPH_GROUND, MENU, TIME_ROW_Y, Session, SharedSessionTest, size, wait_until
@@ -12,9 +13,9 @@ DESIGNED_MENU = [
     ("&Titelleiste anzeigen", True, False), "-", ("Deutsch", True, True), ("English", False, True), "-",
     ("&Über Kelvo Clock...", False, False), "-", ("&Beenden", False, False)]
 
-# Item chosen, then the outer size it must give: show date, title bar, both again.
-MODE_WALK = ((MENU.SHOW_DATE, (150, 50)), (MENU.SHOW_TITLE, (142, 25)), (MENU.SHOW_DATE, (142, 40)),
-             (MENU.SHOW_TITLE, (150, 65)))
+# Item chosen, then the mode it must give (date row, title bar): show date, title bar, both again.
+MODE_WALK = ((MENU.SHOW_DATE, (False, True)), (MENU.SHOW_TITLE, (False, False)), (MENU.SHOW_DATE, (True, False)),
+             (MENU.SHOW_TITLE, (True, True)))
 
 
 class MenuTrayTest(SharedSessionTest):
@@ -62,20 +63,21 @@ class MenuTrayTest(SharedSessionTest):
 
     def test_3_display_modes_through_the_menu(self):
         left_top = self.s.clock_rect()[:2]
-        for item, expected in MODE_WALK:
+        for item, (date, titled) in MODE_WALK:
+            # 150 x 50, 142 x 25, 142 x 40, 150 x 65 under a 19-pixel caption.
+            expected = self.s.mode_size(date, titled)
             with self.subTest(item=item, size=expected):
                 self.s.choose(item)
                 rect = wait_until(lambda: (lambda r: r if size(r) == expected else None)(self.s.clock_rect()),
                                   timeout=5, what=f"outer size {expected}")
                 self.assertEqual(rect[:2], left_top, "the top-left corner moved")
                 info = self.s.clock()
-                titled = expected[0] == 150
                 self.assertEqual(bool(info["window"]["style"] & 0x00C00000), titled, "title bar")
                 if not titled:
                     self.assertEqual(tuple(info["client"]), rect, "no frame without the title bar")
                 icon = wait_until(self.s.tray_icon_rect, timeout=5, what="the icon after the switch")
                 self.assertEqual(size(icon), (16, 16), "one icon")
-                if expected[1] in (40, 65):
+                if date:
                     # The hidden date cells were drawn all along: the row is there at once.
                     img = self.s.grab()
                     client = info["client"]
@@ -146,7 +148,8 @@ class MenuTrayTest(SharedSessionTest):
         self.s.click(rect[0] + 60, rect[1] + 3 + 17 * MENU.SHOW_DATE + 8)
         try:
             self.s.wait_no_menu()
-            after = wait_until(lambda: (lambda r: r if size(r) == (150, 50) else None)(self.s.clock_rect()),
+            without_date = self.s.mode_size(False, True)
+            after = wait_until(lambda: (lambda r: r if size(r) == without_date else None)(self.s.clock_rect()),
                                timeout=5, what="the size without the date row")
             self.s.move(before[0] + 300, before[1] + 200)
             self.s.move(before[0] + 320, before[1] + 220)
@@ -155,6 +158,69 @@ class MenuTrayTest(SharedSessionTest):
         finally:
             self.s.key("Escape")  # ends a move loop still running
 
+    def test_9_a_click_on_the_icon_leaves_the_menu_open_and_the_clock_running(self):
+        icon = wait_until(self.s.tray_icon_rect, timeout=5, what="the icon")
+        cx, cy = (icon[0] + icon[2]) // 2, (icon[1] + icon[3]) // 2
+        for button in (1, 3):
+            with self.subTest(button=button):
+                self.s.click(cx, cy, button)  # press and release where it went down
+                rect = self.s.wait_menu()
+                self.s.probe("sleep=500")
+                self.assertEqual(self.s.menu_rect(), rect, "the release closed the menu")
+                self.assertIsNone(self.s.clock_process.poll(), "the clock ended")
+                self.s.click(400, 300)
+                self.s.wait_no_menu()
+                self.assertIsNone(self.s.clock_process.poll(), "the clock ended")
+
+    def test_9_b_press_drag_release_from_the_icon_chooses_the_item(self):
+        icon = wait_until(self.s.tray_icon_rect, timeout=5, what="the icon")
+        cx, cy = (icon[0] + icon[2]) // 2, (icon[1] + icon[3]) // 2
+        self.assertTrue(self.s.clock()["topmost"])
+        self.s.press(cx, cy)
+        try:
+            rect = self.s.wait_menu()
+            # Onto the first item, "Im &Vordergrund", just below the menu's 3-pixel border.
+            x1, y1 = rect[0] + 60, rect[1] + 3 + 8
+            for i in range(1, 9):
+                self.s.move(cx + (x1 - cx) * i // 8, cy + (y1 - cy) * i // 8)
+                time.sleep(0.03)
+            time.sleep(0.2)
+        finally:
+            self.s.release()
+        self.s.wait_no_menu()
+        try:
+            wait_until(lambda: not self.s.clock()["topmost"], timeout=5, what="stay on top switched off")
+        finally:
+            self.s.choose(MENU.STAY_ON_TOP)
+        self.assertTrue(wait_until(lambda: self.s.clock()["topmost"], timeout=5, what="stay on top again"))
+
+
+class FaceMenuUnderThePointerTest(SharedSessionTest):
+    """The face's menu opened by a right click in the work area's bottom-right corner, where the menu
+    is pushed under the pointer with its last item, Exit, there."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.open_session(Session("menu_corner", lc_all="de_DE.UTF-8", start=False))
+        # Without a title bar the window is the face: the last date cell's lower right 10 pixels
+        # left of the screen's edge and above the taskbar.
+        bottom = cls.s.taskbar()["taskbar"]["rect"][1]
+        cls.point = (cls.s.desktop[0] - 10, bottom - 10)
+        x, y = cls.point[0] - CELL_X[-1] - 12, cls.point[1] - DATE_ROW_Y - 12
+        cls.s.ini_path.write_text(f"[settings]\nxpos={x}\nypos={y}\nshowtitle=0\n")
+        cls.s.start()
+        cls.s.wait_clock()
+
+    def test_a_right_click_there_leaves_the_menu_open_and_the_clock_running(self):
+        rect = self.s.open_menu(self.point)
+        self.assertTrue(rect[0] <= self.point[0] < rect[2] and rect[1] <= self.point[1] < rect[3],
+                        f"menu {rect} not under the pointer at {self.point}")
+        self.s.probe("sleep=500")
+        self.assertEqual(self.s.menu_rect(), rect, "the release closed the menu")
+        self.assertIsNone(self.s.clock_process.poll(), "the clock ended")
+        self.s.key("Escape")
+        self.s.wait_no_menu()
+        self.assertIsNone(self.s.clock_process.poll(), "the clock ended")
 
 if __name__ == "__main__":
     unittest.main()

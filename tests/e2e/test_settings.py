@@ -38,11 +38,15 @@ class SettingsFileTest(unittest.TestCase):
     def test_fresh_start_then_changes_by_menu_and_drag_survive_every_way_of_ending(self):
         with ClockSession("settings") as s:
             s.wait_clock()
-            self.assertEqual(self.end_and_read(s, "exit item"), file_lines(FRESH),
+            # The size both rows and the title bar take with this system's frame (150 x 65 under a
+            # 19-pixel caption).
+            width, height = s.mode_size(True, True)
+            fresh = dict(FRESH, width=str(width), height=str(height))
+            self.assertEqual(self.end_and_read(s, "exit item"), file_lines(fresh),
                              "a fresh start writes the example file")
             self.assertTrue(s.ini_text().endswith("\n"))
 
-            values = dict(FRESH)
+            values = dict(fresh)
             for how, option, key, move in (("exit item", MENU.STAY_ON_TOP, "stayontop", (120, 90)),
                                            ("close button", MENU.BEEP_HALF_HOUR, "beephalfhour", (-60, 150)),
                                            ("alt+F4", MENU.SHOW_DATE, "showdate", (200, -40))):
