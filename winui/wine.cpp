@@ -25,9 +25,15 @@ DWORD FrameStyle() { return UnderWindowManager() ? WS_MINIMIZEBOX : 0; }
 
 void Raise(HWND window) {
     if (!UnderWindowManager() || !IsWindowVisible(window)) return;
-    // A window mapped anew is put on top and given the focus by the window manager, where it was.
-    ShowWindow(window, SW_HIDE);
-    ShowWindow(window, SW_SHOW);
+    // A window mapped anew is put on top and given the focus by the window manager. Hidden and
+    // shown by SetWindowPos, it stays the active window for the program all along.
+    RECT where{};
+    GetWindowRect(window, &where);
+    constexpr UINT kKeep = SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE;
+    SetWindowPos(window, nullptr, 0, 0, 0, 0, kKeep | SWP_HIDEWINDOW);
+    SetWindowPos(window, nullptr, 0, 0, 0, 0, kKeep | SWP_SHOWWINDOW);
+    // The window manager may report the new frame late or shifted; the window stays where it was.
+    SetWindowPos(window, nullptr, where.left, where.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 namespace {

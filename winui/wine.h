@@ -23,9 +23,12 @@ bool UnderWindowManager();
 DWORD FrameStyle();
 
 // Brings `window`, shown already, in front of other programs' windows, after the documented
-// BringWindowToTop and SetForegroundWindow.
-// Wine: under an X window manager does neither restack nor activate a shown window that lies above
-//       every window Wine knows of, so another program's window stays over it.
+// BringWindowToTop and SetForegroundWindow, and leaves it where it was.
+// Wine 8: under an X window manager does neither restack nor activate a shown window that lies above
+//       every window Wine knows of, and asks the window manager for no activation at all; openbox,
+//       icewm and xfwm4 raise and focus only a window mapped anew, so it is unmapped and mapped
+//       again, kept active for the program. icewm then reports a frame that makes Wine place it a
+//       title bar (19 px) lower than X shows it, so its place is set again.
 // Windows: the two calls raise and activate it. Runs under an X window manager only; without it: nothing.
 void Raise(HWND window);
 

@@ -90,12 +90,14 @@ std::string TitleOf(HWND w) {
 }
 
 std::string WindowJson(HWND w) {
-    RECT r{};
+    RECT r{}, client{};
     GetWindowRect(w, &r);
+    GetClientRect(w, &client);
+    MapWindowPoints(w, nullptr, reinterpret_cast<POINT*>(&client), 2);
     DWORD pid = 0;
     GetWindowThreadProcessId(w, &pid);
     return "{\"hwnd\":" + Num(reinterpret_cast<std::uintptr_t>(w)) + ",\"class\":" + Quote(ClassOf(w)) +
-           ",\"title\":" + Quote(TitleOf(w)) + ",\"rect\":" + RectJson(r) +
+           ",\"title\":" + Quote(TitleOf(w)) + ",\"rect\":" + RectJson(r) + ",\"client\":" + RectJson(client) +
            ",\"visible\":" + (IsWindowVisible(w) ? "true" : "false") + ",\"pid\":" + Num(pid) +
            ",\"style\":" + Num(static_cast<DWORD>(GetWindowLongW(w, GWL_STYLE))) +
            ",\"exstyle\":" + Num(static_cast<DWORD>(GetWindowLongW(w, GWL_EXSTYLE))) + "}";
@@ -344,7 +346,8 @@ DWORD ArgMs(const std::string& arg, DWORD fallback) {
 std::string Run(const std::string& arg) {
     const std::string cmd = arg.substr(0, arg.find('='));
     if (cmd == "glyphs") return GlyphsJson();
-    static const bool joined = JoinShellDesktop();
+    // A clock on a Linux desktop runs in the process's own desktop: nothing to join.
+    static const bool joined = std::getenv("KELVO_PROBE_OWN_DESKTOP") || JoinShellDesktop();
     if (!joined) return "{\"cmd\":" + Quote(cmd) + ",\"error\":\"no shell desktop\"}";
     if (cmd == "wait") {
         const DWORD end = GetTickCount() + ArgMs(arg, 10000);

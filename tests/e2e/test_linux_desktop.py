@@ -7,21 +7,28 @@ import subprocess
 import time
 import unittest
 
-from kelvo_e2e import PREFIX_TEMPLATE, Session, _kill_group, clone_prefix, wait_until
+from kelvo_e2e import PREFIX_TEMPLATE, Session, _kill_group, _Probe, clone_prefix, wait_until
 
 START = (200, 150)
 FROZEN = "2015-12-26 09:05:07"  # the clock stands still, so pictures of the face can be compared
 CLOCK_TITLE = " KELVO Clock"
 ABOUT_TITLE = "Kelvo Clock"
-ABOUT_ITEM_DOWNS = 8  # Down presses from the menu's opening to its About item
 
 
 def ini(title):
     return "[settings]\r\nxpos=%d\r\nypos=%d\r\nshowtitle=%d\r\n" % (START + (int(title),))
 
 
+WINDOW_MANAGERS = {"openbox": ["openbox", "--sm-disable"], "icewm": ["icewm"]}
+
+
 class DesktopSession(Session):
-    """A session whose clock is a window of openbox, with tint2's tray, instead of Wine's desktop."""
+    """A session whose clock is a window of an X window manager (openbox, with tint2's tray, unless
+    told otherwise; wm=None: none at all) instead of Wine's desktop."""
+
+    def __init__(self, name, wm="openbox", **kwargs):
+        self.wm = wm
+        super().__init__(name, **kwargs)
 
     def _make_prefix(self):
         # No "Desktop" key: Wine's windows are X windows of their own, framed by the window manager.
@@ -37,17 +44,28 @@ class DesktopSession(Session):
     def _start_desktop(self):
         env = self._x_env()
         subprocess.run(["wineserver", "-p"], env=env, check=True, stdout=self._log, stderr=self._log)
-        self._wm = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=self._log, stderr=self._log,
+        self._wm = self._panel = self._probe = None
+        if self.wm is None:
+            return
+        self._wm = subprocess.Popen(WINDOW_MANAGERS[self.wm], env=env, stdout=self._log, stderr=self._log,
                                     start_new_session=True)
         wait_until(lambda: "window id" in self.x("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"), timeout=20,
-                   what="openbox managing the screen")
+                   what=f"{self.wm} managing the screen")
+        if self.wm != "openbox":
+            return  # icewm brings its own taskbar
         panel_log = self.folder / "tint2.log"
         with open(panel_log, "wb") as out:
             self._panel = subprocess.Popen(["tint2"], env=env, stdout=out, stderr=subprocess.STDOUT,
                                            start_new_session=True)
         # Wine docks its icons only into a tray that is there when its shell starts.
         wait_until(lambda: b"systray started" in panel_log.read_bytes(), timeout=20, what="tint2's tray")
-        self._probe = None
+
+    def wine_window(self, title):
+        """probe.exe's answer for the visible Wine window of that title: what Wine believes of it."""
+        if self._probe is None:
+            self._probe = _Probe(dict(self._base_env(), KELVO_PROBE_OWN_DESKTOP="1"), self._log)
+        found = [w for w in self.windows() if w["title"] == title]
+        return found[0] if found else None
 
     def _teardown(self):
         for attr in ("_wm", "_panel"):
@@ -101,15 +119,19 @@ class DesktopSession(Session):
                 return int(m.group(2)) + 11, int(m.group(3)) + 11
         return None
 
-    def menu_open(self):
-        """True while a pop-up menu of the clock (an unmanaged window of its process) is mapped."""
+    def menu_window(self):
+        """(left, top, width, height) of the clock's open pop-up menu (an unmanaged, viewable window of its
+        process), or None."""
         managed = set(self.stacking())
         for line in self.x("xwininfo", "-root", "-children").splitlines():
             m = re.match(r'\s+(0x[0-9a-f]+) .*\("kelvoclock\.exe" "kelvoclock\.exe"\)\s+(\d+)x(\d+)', line)
             if m and m.group(1) not in managed and int(m.group(2)) > 50 and int(m.group(3)) > 50:
                 if "IsViewable" in self.x("xwininfo", "-id", m.group(1)):
-                    return True
-        return False
+                    return self.geometry(m.group(1))
+        return None
+
+    def menu_open(self):
+        return self.menu_window() is not None
 
     def wait_menu_closed(self):
         if self.menu_open():
@@ -120,14 +142,21 @@ class DesktopSession(Session):
             self.click(5, 5)  # a click elsewhere closes it too
             wait_until(lambda: not self.menu_open(), timeout=5, what="the menu closed")
 
-    def choose_on_face(self, w, downs):
-        """Right click on the clock's face, then the item `downs` Down presses away, by the keyboard."""
+    def choose_about(self, w):
+        """Right click on the clock's face, then a click on About, the item between the menu's second
+        and third separator (icewm keeps the keyboard from a menu opened by a press)."""
         left, top, _, _ = self.geometry(w)
         self.click(left + 16, top + 12, 3)
-        wait_until(self.menu_open, timeout=10, what="the clock's menu")
-        for _ in range(downs):
-            self.key("Down")
-        self.key("Return")
+        menu = wait_until(self.menu_window, timeout=10, what="the clock's menu")
+        ml, mt, mw, mh = menu
+        shot = self.grab()
+        grey = lambda p: p[0] == p[1] == p[2] and 96 <= p[0] <= 200  # a separator's line
+        rows = [y for y in range(mt + 4, mt + mh - 4) if sum(grey(shot.pixel(x, y))
+                                                     for x in range(ml + 8, ml + mw - 8)) > (mw - 16) * 0.8]
+        separators = [y for y in rows if y - 1 not in rows]
+        if len(separators) != 3:
+            raise AssertionError(f"the menu's separators at {separators}, not three")
+        self.click(ml + mw // 2, (separators[1] + separators[2]) // 2)
         wait_until(lambda: not self.menu_open(), timeout=5, what="the menu closed by the choice")
 
     def wait_face(self, w):
@@ -175,31 +204,57 @@ class MinimisedByTheWindowManagerTest(unittest.TestCase):
 
 
 class AboutToTheFrontTest(unittest.TestCase):
-    def test_about_chosen_again_comes_over_another_programs_window(self):
-        with DesktopSession("wm_about", faketime=FROZEN, ini=ini(True)) as s:
-            clock = wait_until(lambda: s.named(CLOCK_TITLE), timeout=40, what="the clock's X window")
-            s.wait_face(clock)
-            s.choose_on_face(clock, ABOUT_ITEM_DOWNS)
-            about = wait_until(lambda: s.named(ABOUT_TITLE), timeout=10, what="the About window")
-            wait_until(lambda: s.wm_state(about) == ("Normal", "IsViewable"), timeout=10, what="About shown")
-            where = s.geometry(about)
-            left, top, width, height = where
-            other = subprocess.Popen(["xmessage", "-geometry", f"{width + 60}x{height + 60}+{left - 30}+{top - 30}",
-                                      "another program"], env=dict(s._base_env(), DISPLAY=s.display),
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
-            try:
-                xmsg = wait_until(lambda: s.named("xmessage", wm_class="Xmessage"), timeout=10,
-                                  what="the other program's window")
-                wait_until(lambda: s.stacking().index(xmsg) > s.stacking().index(about), timeout=5,
-                           what="the other window over About")
-                s.choose_on_face(clock, ABOUT_ITEM_DOWNS)
-                wait_until(lambda: s.stacking().index(about) > s.stacking().index(xmsg), timeout=5,
-                           what="About over the other program's window")
-                wait_until(lambda: s.active() == about, timeout=5, what="About active")
-                self.assertEqual(s.geometry(about), where, "About stays where it was")
-                s.screenshot("about_in_front.png")
-            finally:
-                _kill_group(other)
+    RECHOICES = 5
+
+    def about_where(self, s, about):
+        """X's rectangle of About's window and Wine's rectangle of its client area, as (l, t, r, b)."""
+        left, top, width, height = s.geometry(about)
+        wine = s.wine_window(ABOUT_TITLE)
+        return (left, top, left + width, top + height), tuple(wine["client"]) if wine else None
+
+    def test_about_chosen_again_comes_over_another_programs_window_where_it_was(self):
+        for wm in WINDOW_MANAGERS:
+            with self.subTest(wm=wm), DesktopSession(f"wm_about_{wm}", wm=wm, faketime=FROZEN, ini=ini(True),
+                                                     shell_log=True) as s:
+                clock = wait_until(lambda: s.named(CLOCK_TITLE), timeout=40, what="the clock's X window")
+                s.wait_face(clock)
+                s.choose_about(clock)
+                about = wait_until(lambda: s.named(ABOUT_TITLE), timeout=10, what="the About window")
+                wait_until(lambda: s.wm_state(about) == ("Normal", "IsViewable"), timeout=10, what="About shown")
+                time.sleep(0.5)  # the window manager's frame settled
+                x_rect, wine_rect = self.about_where(s, about)
+                self.assertEqual(wine_rect, x_rect, "Wine's rectangle of About against X's")
+                left, top, right, bottom = x_rect
+                cover = f"{right - left + 60}x{bottom - top + 60}+{left - 30}+{top - 30}"
+                for choice in range(self.RECHOICES):
+                    other = subprocess.Popen(["xmessage", "-geometry", cover, "another program"],
+                                             env=dict(s._base_env(), DISPLAY=s.display), stdout=subprocess.DEVNULL,
+                                             stderr=subprocess.DEVNULL, start_new_session=True)
+                    try:
+                        xmsg = wait_until(lambda: s.named("xmessage", wm_class="Xmessage"), timeout=10,
+                                          what="the other program's window")
+                        wait_until(lambda: s.stacking().index(xmsg) > s.stacking().index(about), timeout=5,
+                                   what="the other window over About")
+                        s.choose_about(clock)
+                        wait_until(lambda: s.stacking().index(about) > s.stacking().index(xmsg), timeout=5,
+                                   what=f"About over the other program's window (choice {choice + 1})")
+                        wait_until(lambda: s.active() == about, timeout=5, what=f"About active (choice {choice + 1})")
+                        time.sleep(0.3)
+                        self.assertEqual(self.about_where(s, about), (x_rect, x_rect),
+                                         f"About's place, by X and by Wine, after choice {choice + 1}")
+                    finally:
+                        _kill_group(other)
+                s.screenshot(f"about_in_front_{wm}.png")
+                # A real click lands where X shows the link; each hands over its own address.
+                for point, tool in (((89 + 12, 88 + 6), "xdg-email"), ((90 + 12, 104 + 6), "xdg-open")):
+                    before = len(s.handoffs())
+                    s.click(left + point[0], top + point[1])
+                    wait_until(lambda: len(s.handoffs()) > before and not s.shell_busy(), timeout=20,
+                               what=f"a hand-off to {tool}")
+                    self.assertEqual([line.split()[0] for line in s.handoffs()[before:]], [tool], s.handoffs())
+                s.click(left + 92 + 37, top + 168 + 12)
+                wait_until(lambda: s.wm_state(about)[1] != "IsViewable", timeout=5, what="About closed by OK")
+                self.assertIsNone(s.wine_window(ABOUT_TITLE), "About still shown for Wine")
 
 
 if __name__ == "__main__":
