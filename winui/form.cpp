@@ -270,7 +270,7 @@ void TForm::SetVisible(bool visible) {
     if (visible == visible_) return;
     visible_ = visible;
     if (!visible) {
-        ShowWindow(hwnd_, SW_HIDE);
+        wine::Hide(hwnd_);
         return;
     }
     if (!shownOnce_) {

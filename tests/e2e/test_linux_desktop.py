@@ -23,8 +23,9 @@ WINDOW_MANAGERS = {"openbox": ["openbox", "--sm-disable"], "icewm": ["icewm"]}
 
 
 class DesktopSession(Session):
-    """A session whose clock is a window of an X window manager (openbox, with tint2's tray, unless
-    told otherwise; wm=None: none at all) instead of Wine's desktop."""
+    """A session whose clock is a window of an X window manager (openbox unless told otherwise;
+    wm=None: none at all) instead of Wine's desktop, with tint2's tray unless the window manager
+    brings a taskbar of its own (icewm)."""
 
     def __init__(self, name, wm="openbox", **kwargs):
         self.wm = wm
@@ -45,14 +46,13 @@ class DesktopSession(Session):
         env = self._x_env()
         subprocess.run(["wineserver", "-p"], env=env, check=True, stdout=self._log, stderr=self._log)
         self._wm = self._panel = self._probe = None
-        if self.wm is None:
-            return
-        self._wm = subprocess.Popen(WINDOW_MANAGERS[self.wm], env=env, stdout=self._log, stderr=self._log,
-                                    start_new_session=True)
-        wait_until(lambda: "window id" in self.x("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"), timeout=20,
-                   what=f"{self.wm} managing the screen")
-        if self.wm != "openbox":
-            return  # icewm brings its own taskbar
+        if self.wm is not None:
+            self._wm = subprocess.Popen(WINDOW_MANAGERS[self.wm], env=env, stdout=self._log, stderr=self._log,
+                                        start_new_session=True)
+            wait_until(lambda: "window id" in self.x("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"), timeout=20,
+                       what=f"{self.wm} managing the screen")
+        if self.wm == "icewm":
+            return  # its taskbar has a tray
         panel_log = self.folder / "tint2.log"
         with open(panel_log, "wb") as out:
             self._panel = subprocess.Popen(["tint2"], env=env, stdout=out, stderr=subprocess.STDOUT,
@@ -79,7 +79,11 @@ class DesktopSession(Session):
                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout
 
     def stacking(self):
-        """The window manager's windows, bottom first."""
+        """The window manager's windows, bottom first; with none, the root's mapped children."""
+        if self.wm is None:
+            tree = self.x("xwininfo", "-root", "-children").splitlines()
+            found = [m.group(1) for m in map(re.compile(r'\s+(0x[0-9a-f]+) "').match, tree) if m]
+            return [w for w in reversed(found) if "IsViewable" in self.x("xwininfo", "-id", w)]
         return re.findall(r"0x[0-9a-f]+", self.x("xprop", "-root", "_NET_CLIENT_LIST_STACKING").split("#")[-1])
 
     def active(self):
@@ -121,10 +125,11 @@ class DesktopSession(Session):
 
     def menu_window(self):
         """(left, top, width, height) of the clock's open pop-up menu (an unmanaged, viewable window of its
-        process), or None."""
-        managed = set(self.stacking())
+        process, with no name), or None."""
+        managed = set(self.stacking()) if self.wm else set()
         for line in self.x("xwininfo", "-root", "-children").splitlines():
-            m = re.match(r'\s+(0x[0-9a-f]+) .*\("kelvoclock\.exe" "kelvoclock\.exe"\)\s+(\d+)x(\d+)', line)
+            m = re.match(r'\s+(0x[0-9a-f]+) \(has no name\): \("kelvoclock\.exe" "kelvoclock\.exe"\)\s+(\d+)x(\d+)',
+                         line)
             if m and m.group(1) not in managed and int(m.group(2)) > 50 and int(m.group(3)) > 50:
                 if "IsViewable" in self.x("xwininfo", "-id", m.group(1)):
                     return self.geometry(m.group(1))
@@ -142,9 +147,8 @@ class DesktopSession(Session):
             self.click(5, 5)  # a click elsewhere closes it too
             wait_until(lambda: not self.menu_open(), timeout=5, what="the menu closed")
 
-    def choose_about(self, w):
-        """Right click on the clock's face, then a click on About, the item between the menu's second
-        and third separator (icewm keeps the keyboard from a menu opened by a press)."""
+    def open_menu_on_face(self, w):
+        """Right click on the clock's face; the open menu's rectangle and the y of its three separators."""
         left, top, _, _ = self.geometry(w)
         self.click(left + 16, top + 12, 3)
         menu = wait_until(self.menu_window, timeout=10, what="the clock's menu")
@@ -152,16 +156,30 @@ class DesktopSession(Session):
         shot = self.grab()
         grey = lambda p: p[0] == p[1] == p[2] and 96 <= p[0] <= 200  # a separator's line
         rows = [y for y in range(mt + 4, mt + mh - 4) if sum(grey(shot.pixel(x, y))
-                                                     for x in range(ml + 8, ml + mw - 8)) > (mw - 16) * 0.8]
+                                                             for x in range(ml + 8, ml + mw - 8)) > (mw - 16) * 0.8]
         separators = [y for y in rows if y - 1 not in rows]
         if len(separators) != 3:
             raise AssertionError(f"the menu's separators at {separators}, not three")
-        self.click(ml + mw // 2, (separators[1] + separators[2]) // 2)
+        return menu, separators
+
+    def choose_by_mouse(self, w, item):
+        """Opens the menu on the face and clicks `item`: "about" (between the second and third
+        separator) or "title bar" (just above the first). icewm keeps the keyboard from a menu
+        opened by a press, so the mouse chooses."""
+        (ml, _, mw, _), separators = self.open_menu_on_face(w)
+        y = (separators[1] + separators[2]) // 2 if item == "about" else separators[0] - 10
+        self.click(ml + mw // 2, y)
+        chosen = time.monotonic()
         wait_until(lambda: not self.menu_open(), timeout=5, what="the menu closed by the choice")
+        return chosen
+
+    def choose_about(self, w):
+        return self.choose_by_mouse(w, "about")
 
     def wait_face(self, w):
         """Waits for the window to be shown with its first tick drawn (no start-up caption left)."""
-        wait_until(lambda: self.wm_state(w) == ("Normal", "IsViewable"), timeout=15, what="the clock shown")
+        shown = ("Normal", "IsViewable") if self.wm else (None, "IsViewable")
+        wait_until(lambda: self.wm_state(w) == shown, timeout=15, what="the clock shown")
         aqua = (0, 255, 255)
         wait_until(lambda: self.picture(w).count(aqua) == 0, timeout=10, what="the first tick on the face")
 
@@ -255,6 +273,55 @@ class AboutToTheFrontTest(unittest.TestCase):
                 s.click(left + 92 + 37, top + 168 + 12)
                 wait_until(lambda: s.wm_state(about)[1] != "IsViewable", timeout=5, what="About closed by OK")
                 self.assertIsNone(s.wine_window(ABOUT_TITLE), "About still shown for Wine")
+
+
+class NoWindowManagerTest(unittest.TestCase):
+    """An X screen nobody manages, with a tray (tint2's) for the icon. X carries out what Wine asks
+    at once there; Wine's own wait before it withdraws a shown window (2 s, for a window manager to
+    take it) comes at most once, and teaches the clock that nobody manages the screen."""
+
+    def samples(self, s, w, seconds):
+        """(time since now, X geometry) each time the geometry of `w` changed, for `seconds`."""
+        start, seen = time.monotonic(), []
+        while time.monotonic() - start < seconds:
+            g = s.geometry(w)
+            if not seen or seen[-1][1] != g:
+                seen.append((time.monotonic() - start, g))
+        return seen
+
+    def test_the_title_bar_switch_and_about_chosen_again_wait_for_nothing(self):
+        with DesktopSession("no_wm", wm=None, faketime=FROZEN, ini=ini(True)) as s:
+            clock = wait_until(lambda: s.named(CLOCK_TITLE), timeout=40, what="the clock's X window")
+            s.wait_face(clock)
+            for shown in (False, True):
+                with self.subTest(title_bar_shown=shown):
+                    s.choose_by_mouse(clock, "title bar")
+                    seen = self.samples(s, clock, 1.0)
+                    wine = s.wine_window(CLOCK_TITLE)
+                    final = tuple(wine["client"] if shown else wine["rect"])
+                    left, top, width, height = seen[-1][1]
+                    self.assertEqual((left, top, left + width, top + height), final, "X against Wine, at the end")
+                    self.assertLessEqual(seen[-1][0], 0.2, f"X's geometry of the clock by time: {seen}")
+            s.choose_about(clock)
+            about = wait_until(lambda: s.named(ABOUT_TITLE), timeout=10, what="the About window")
+            wait_until(lambda: s.wm_state(about)[1] == "IsViewable", timeout=10, what="About shown")
+            left, top, width, height = s.geometry(about)
+            cover = f"{width + 60}x{height + 60}+{left - 30}+{top - 30}"
+            for choice, within in enumerate((3.0, 0.2, 0.2)):
+                other = subprocess.Popen(["xmessage", "-geometry", cover, "another program"],
+                                         env=dict(s._base_env(), DISPLAY=s.display), stdout=subprocess.DEVNULL,
+                                         stderr=subprocess.DEVNULL, start_new_session=True)
+                try:
+                    xmsg = wait_until(lambda: s.named("xmessage", wm_class="Xmessage"), timeout=10,
+                                      what="the other program's window")
+                    self.assertGreater(s.stacking().index(xmsg), s.stacking().index(about))
+                    chosen = s.choose_about(clock)
+                    wait_until(lambda: s.stacking().index(about) > s.stacking().index(xmsg), timeout=5,
+                               what=f"About over the other program's window (choice {choice + 1})")
+                    self.assertLessEqual(time.monotonic() - chosen, within, f"About on top (choice {choice + 1})")
+                    self.assertEqual(s.geometry(about), (left, top, width, height), "About stays where it was")
+                finally:
+                    _kill_group(other)
 
 
 if __name__ == "__main__":
