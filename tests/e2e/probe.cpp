@@ -17,6 +17,8 @@
 //   queryend      send WM_QUERYENDSESSION to the clock, print its answer
 //   gone[=MS]     wait until no clock window exists
 //   sleep=MS
+//   foreground=MS the titles of the foreground windows for MS ms, each time it changed (looked at
+//                 every millisecond or so)
 //   menu[=MS]     wait until a popup menu (class #32768) is visible; its rect
 //   nomenu[=MS]   wait until no popup menu is visible
 //   children=HWND the descendants of a window
@@ -409,6 +411,20 @@ std::string Run(const std::string& arg) {
         const DWORD end = GetTickCount() + ArgMs(arg, 10000);
         while (FindClock() && static_cast<int>(end - GetTickCount()) > 0) Sleep(50);
         return "{\"cmd\":\"gone\",\"gone\":" + std::string(FindClock() ? "false" : "true") + "}";
+    }
+    if (cmd == "foreground") {
+        const DWORD end = GetTickCount() + ArgMs(arg, 1000);
+        std::string out = "{\"cmd\":\"foreground\",\"titles\":[";
+        HWND last = nullptr;
+        bool first = true;
+        do {
+            const HWND w = GetForegroundWindow();
+            if (first || w != last) out += (first ? "" : ",") + Quote(w ? TitleOf(w) : std::string());
+            first = false;
+            last = w;
+            Sleep(1);
+        } while (static_cast<int>(end - GetTickCount()) > 0);
+        return out + "]}";
     }
     if (cmd == "sleep") {
         Sleep(ArgMs(arg, 0));

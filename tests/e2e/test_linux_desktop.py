@@ -4,6 +4,7 @@ virtual desktop. What the user gets is read from X: the window manager's state o
 (WM_STATE, the map state), its stacking order and active window, and the screen."""
 import re
 import subprocess
+import threading
 import time
 import unittest
 
@@ -253,10 +254,21 @@ class AboutToTheFrontTest(unittest.TestCase):
                                           what="the other program's window")
                         wait_until(lambda: s.stacking().index(xmsg) > s.stacking().index(about), timeout=5,
                                    what="the other window over About")
+                        # Wine's foreground window meanwhile, as the program's activation messages follow it.
+                        trace = []
+                        tracer = threading.Thread(target=lambda: trace.extend(s.probe("foreground=3000", timeout=15)))
+                        tracer.start()
                         s.choose_about(clock)
                         wait_until(lambda: s.stacking().index(about) > s.stacking().index(xmsg), timeout=5,
                                    what=f"About over the other program's window (choice {choice + 1})")
                         wait_until(lambda: s.active() == about, timeout=5, what=f"About active (choice {choice + 1})")
+                        tracer.join()
+                        # The press on the clock's face makes it the foreground window; then About, for good.
+                        titles = trace[0]["titles"]
+                        self.assertIn(CLOCK_TITLE, titles)
+                        after = titles[titles.index(CLOCK_TITLE) + 1:]
+                        self.assertEqual(after[:1], [ABOUT_TITLE], titles)
+                        self.assertEqual(set(after), {ABOUT_TITLE}, f"About deactivated on its way to the front: {titles}")
                         time.sleep(0.3)
                         self.assertEqual(self.about_where(s, about), (x_rect, x_rect),
                                          f"About's place, by X and by Wine, after choice {choice + 1}")
