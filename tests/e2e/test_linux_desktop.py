@@ -20,7 +20,9 @@ def ini(title):
     return "[settings]\r\nxpos=%d\r\nypos=%d\r\nshowtitle=%d\r\n" % (START + (int(title),))
 
 
-WINDOW_MANAGERS = {"openbox": ["openbox", "--sm-disable"], "icewm": ["icewm"]}
+# xfwm4 reads its settings through xfconf's daemon, which a session bus of its own starts.
+WINDOW_MANAGERS = {"openbox": ["openbox", "--sm-disable"], "icewm": ["icewm"],
+                   "xfwm4": ["dbus-run-session", "--", "xfwm4", "--compositor=off"]}
 
 
 class DesktopSession(Session):
