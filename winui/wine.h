@@ -17,10 +17,10 @@ bool Running();
 // its wait before it withdraws a shown window, up to 2 s for a window manager to take the window.
 bool UnderWindowManager();
 
-// Hides `window` as ShowWindow(SW_HIDE) does.
+// Hides `window` by ShowWindow(SW_HIDE), timed.
 // Wine: on an X screen with no window manager, waits 2 s in that call (a wait of Wine's own, which
 //       nothing in the program avoids); seen once, UnderWindowManager() answers false.
-// Windows: hides it. Runs under Wine only; without it: ShowWindow.
+// Windows: hides it at once. The timing runs on Wine's X screen only; without it: the ShowWindow.
 void Hide(HWND window);
 
 // Style bits a top-level window of ours adds to its own.
