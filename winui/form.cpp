@@ -66,6 +66,7 @@ void TForm::Load(const FormProps& p) {
     const DWORD exStyle = formStyle_ == fsStayOnTop ? WS_EX_TOPMOST : 0;
     AdjustWindowRectEx(&outer, StyleFor(borderStyle_), FALSE, exStyle);
     bounds_ = {p.left, p.top, p.left + (outer.right - outer.left), p.top + (outer.bottom - outer.top)};
+    normalBounds_ = bounds_;
     CreateHandle(StyleFor(borderStyle_), exStyle, Application ? Application->Handle() : nullptr, caption_.c_str());
 
     if (p.icon) {
@@ -263,20 +264,14 @@ void TForm::SetBounds(int left, int top, int width, int height) {
 void TForm::SyncBounds() {
     RECT r{};
     if (!IsIconic(hwnd_)) {
-        if (GetWindowRect(hwnd_, &r)) bounds_ = r;
+        if (!GetWindowRect(hwnd_, &r)) return;
+        bounds_ = r;
+        if (!IsZoomed(hwnd_)) normalBounds_ = r;
         return;
     }
     // A minimised window lies off the screen; its place is where it comes back to, so that is
     // what the form's bounds say and what the settings keep.
-    WINDOWPLACEMENT placement{sizeof(placement)};
-    if (!GetWindowPlacement(hwnd_, &placement)) return;
-    r = placement.rcNormalPosition;
-    // The normal place is in work-area coordinates.
-    MONITORINFO monitor{sizeof(monitor)};
-    if (GetMonitorInfoW(MonitorFromRect(&r, MONITOR_DEFAULTTONEAREST), &monitor)) {
-        OffsetRect(&r, monitor.rcWork.left - monitor.rcMonitor.left, monitor.rcWork.top - monitor.rcMonitor.top);
-    }
-    bounds_ = r;
+    bounds_ = normalBounds_;
 }
 
 RECT TForm::ClientRect() const {
@@ -297,7 +292,7 @@ void TForm::SetVisible(bool visible) {
     if (visible == visible_) return;
     visible_ = visible;
     if (!visible) {
-        ShowWindow(hwnd_, SW_HIDE);
+        wine::Hide(hwnd_);
         return;
     }
     if (!shownOnce_) {

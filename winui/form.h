@@ -199,6 +199,9 @@ private:
     TFormStyle formStyle_ = fsNormal;
     TPosition position_ = poDesigned;
     bool shownOnce_ = false;
+    // The window's rectangle the last time it was neither minimised nor maximised: where a
+    // minimised window comes back to.
+    RECT normalBounds_{};
     wine::MoveRelease* moveRelease_ = nullptr;  // while a WM_SYSCOMMAND runs
     UniqueIcon iconSmall_, iconBig_;
     UniqueLibrary commonControls_;  // loaded for the hints, kept while their tooltip may live

@@ -17,18 +17,67 @@ bool Running() {
     return wine;
 }
 
-bool UnderWindowManager() {
-    static const bool managed = Running() && !GetPropW(GetDesktopWindow(), L"__wine_x11_whole_window");
-    return managed;
+namespace {
+// Wine gives a window manager this long to take a shown window before it withdraws it; one
+// answers within milliseconds.
+constexpr DWORD kNoWindowManagerMs = 1000;
+bool nobodyManages = false;  // a withdrawal of ours waited that long: no window manager runs
+
+void NoteWithdrawal(DWORD started) {
+    if (GetTickCount() - started >= kNoWindowManagerMs) nobodyManages = true;
 }
+
+// Wine's desktop is the X screen, not a virtual desktop (which has an X window of its own).
+bool OnXScreen() {
+    static const bool xScreen = Running() && !GetPropW(GetDesktopWindow(), L"__wine_x11_whole_window");
+    return xScreen;
+}
+}  // namespace
+
+bool UnderWindowManager() { return OnXScreen() && !nobodyManages; }
 
 DWORD FrameStyle() { return UnderWindowManager() ? WS_MINIMIZEBOX : 0; }
 
-void Raise(HWND window) {
-    if (!UnderWindowManager() || !IsWindowVisible(window)) return;
-    // A window mapped anew is put on top and given the focus by the window manager, where it was.
+void Hide(HWND window) {
+    const bool watch = UnderWindowManager() && IsWindowVisible(window);
+    const DWORD started = GetTickCount();
     ShowWindow(window, SW_HIDE);
-    ShowWindow(window, SW_SHOW);
+    if (watch) NoteWithdrawal(started);
+}
+
+namespace {
+// Through the topmost group and back: Wine restacks the X window, and the X server, with no window
+// manager to redirect the request, puts it on top at once.
+void RestackOnTop(HWND window) {
+    if (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) return;
+    constexpr UINT kOrderOnly = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+    SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, kOrderOnly);
+    SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, kOrderOnly);
+    SettleTopmost(window, false);
+}
+}  // namespace
+
+void Raise(HWND window) {
+    if (!OnXScreen() || !IsWindowVisible(window)) return;
+    if (nobodyManages) {
+        RestackOnTop(window);
+        return;
+    }
+    // A window mapped anew is put on top and given the focus by the window manager. Hidden and
+    // shown by SetWindowPos, it stays the active window for the program all along.
+    RECT where{};
+    GetWindowRect(window, &where);
+    constexpr UINT kKeep = SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE;
+    const DWORD started = GetTickCount();
+    SetWindowPos(window, nullptr, 0, 0, 0, 0, kKeep | SWP_HIDEWINDOW);
+    NoteWithdrawal(started);
+    SetWindowPos(window, nullptr, 0, 0, 0, 0, kKeep | SWP_SHOWWINDOW);
+    if (nobodyManages) {
+        RestackOnTop(window);  // mapped again where it lay in the stack
+        return;
+    }
+    // The window manager may report the new frame late or shifted; the window stays where it was.
+    SetWindowPos(window, nullptr, where.left, where.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 namespace {

@@ -11,8 +11,17 @@ namespace winui::wine {
 bool Running();
 
 // True under an X window manager: Wine's desktop is the X screen, not a virtual desktop of its own
-// (the desktop window then has no X window of its own). False on Windows.
+// (the desktop window then has no X window of its own), and no withdrawal of a window of ours has
+// shown the screen unmanaged. False on Windows.
+// Wine 8 shows the program nothing of the X root (no _NET_SUPPORTING_WM_CHECK): the one sign is
+// its wait before it withdraws a shown window, up to 2 s for a window manager to take the window.
 bool UnderWindowManager();
+
+// Hides `window` by ShowWindow(SW_HIDE), timed.
+// Wine: on an X screen with no window manager, waits 2 s in that call (a wait of Wine's own, which
+//       nothing in the program avoids); seen once, UnderWindowManager() answers false.
+// Windows: hides it at once. The timing runs on Wine's X screen only; without it: the ShowWindow.
+void Hide(HWND window);
 
 // Style bits a top-level window of ours adds to its own.
 // Wine: under an X window manager, which may offer to minimise any window, passes that minimise to
@@ -23,10 +32,16 @@ bool UnderWindowManager();
 DWORD FrameStyle();
 
 // Brings `window`, shown already, in front of other programs' windows, after the documented
-// BringWindowToTop and SetForegroundWindow.
-// Wine: under an X window manager does neither restack nor activate a shown window that lies above
-//       every window Wine knows of, so another program's window stays over it.
-// Windows: the two calls raise and activate it. Runs under an X window manager only; without it: nothing.
+// BringWindowToTop and SetForegroundWindow, and leaves it where it was.
+// Wine 8: on the X screen does neither restack nor activate a shown window that lies above every
+//       window Wine knows of, and never asks a window manager to activate a window. openbox, icewm
+//       and xfwm4 raise and focus only a window mapped anew (a pass through the topmost group
+//       raises it there, but leaves another window active), so it is unmapped and mapped again,
+//       active for the program all along; icewm then reports a frame that makes Wine place it a
+//       title bar (19 px) lower than X shows it, so its place is set again. With no window
+//       manager, mapping raises nothing and the unmap waits 2 s: once that is seen, the pass
+//       through the topmost group alone, which the X server carries out at once.
+// Windows: the two calls raise and activate it. Runs on Wine's X screen only; without it: nothing.
 void Raise(HWND window);
 
 // Makes `window` topmost or not as asked, after the documented SetWindowPos has run.

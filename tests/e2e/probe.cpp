@@ -19,6 +19,8 @@
 //   queryend      send WM_QUERYENDSESSION to the clock, print its answer
 //   gone[=MS]     wait until no clock window exists
 //   sleep=MS
+//   foreground=MS the titles of the foreground windows for MS ms, each time it changed (looked at
+//                 every millisecond or so)
 //   menu[=MS]     wait until a popup menu (class #32768) is visible; its rect
 //   nomenu[=MS]   wait until no popup menu is visible
 //   children=HWND the descendants of a window
@@ -100,12 +102,14 @@ std::string TitleOf(HWND w) {
 }
 
 std::string WindowJson(HWND w) {
-    RECT r{};
+    RECT r{}, client{};
     GetWindowRect(w, &r);
+    GetClientRect(w, &client);
+    MapWindowPoints(w, nullptr, reinterpret_cast<POINT*>(&client), 2);
     DWORD pid = 0;
     GetWindowThreadProcessId(w, &pid);
     return "{\"hwnd\":" + Num(reinterpret_cast<std::uintptr_t>(w)) + ",\"class\":" + Quote(ClassOf(w)) +
-           ",\"title\":" + Quote(TitleOf(w)) + ",\"rect\":" + RectJson(r) +
+           ",\"title\":" + Quote(TitleOf(w)) + ",\"rect\":" + RectJson(r) + ",\"client\":" + RectJson(client) +
            ",\"visible\":" + (IsWindowVisible(w) ? "true" : "false") + ",\"pid\":" + Num(pid) +
            ",\"style\":" + Num(static_cast<DWORD>(GetWindowLongW(w, GWL_STYLE))) +
            ",\"exstyle\":" + Num(static_cast<DWORD>(GetWindowLongW(w, GWL_EXSTYLE))) + "}";
@@ -445,7 +449,8 @@ DWORD ArgMs(const std::string& arg, DWORD fallback) {
 std::string Run(const std::string& arg) {
     const std::string cmd = arg.substr(0, arg.find('='));
     if (cmd == "glyphs") return GlyphsJson();
-    static const bool joined = JoinShellDesktop();
+    // A clock on a Linux desktop runs in the process's own desktop: nothing to join.
+    static const bool joined = std::getenv("KELVO_PROBE_OWN_DESKTOP") || JoinShellDesktop();
     if (!joined) return "{\"cmd\":" + Quote(cmd) + ",\"error\":\"no shell desktop\"}";
     if (cmd == "wait") {
         const DWORD end = GetTickCount() + ArgMs(arg, 10000);
@@ -530,6 +535,20 @@ std::string Run(const std::string& arg) {
         const DWORD end = GetTickCount() + ArgMs(arg, 10000);
         while (FindClock() && static_cast<int>(end - GetTickCount()) > 0) Sleep(50);
         return "{\"cmd\":\"gone\",\"gone\":" + std::string(FindClock() ? "false" : "true") + "}";
+    }
+    if (cmd == "foreground") {
+        const DWORD end = GetTickCount() + ArgMs(arg, 1000);
+        std::string out = "{\"cmd\":\"foreground\",\"titles\":[";
+        HWND last = nullptr;
+        bool first = true;
+        do {
+            const HWND w = GetForegroundWindow();
+            if (first || w != last) out += (first ? "" : ",") + Quote(w ? TitleOf(w) : std::string());
+            first = false;
+            last = w;
+            Sleep(1);
+        } while (static_cast<int>(end - GetTickCount()) > 0);
+        return out + "]}";
     }
     if (cmd == "sleep") {
         Sleep(ArgMs(arg, 0));

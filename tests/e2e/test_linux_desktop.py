@@ -4,24 +4,35 @@ virtual desktop. What the user gets is read from X: the window manager's state o
 (WM_STATE, the map state), its stacking order and active window, and the screen."""
 import re
 import subprocess
+import threading
 import time
 import unittest
 
-from kelvo_e2e import PREFIX_TEMPLATE, Session, _kill_group, clone_prefix, wait_until
+from kelvo_e2e import PREFIX_TEMPLATE, Session, _kill_group, _Probe, clone_prefix, wait_until
 
 START = (200, 150)
 FROZEN = "2015-12-26 09:05:07"  # the clock stands still, so pictures of the face can be compared
 CLOCK_TITLE = " KELVO Clock"
 ABOUT_TITLE = "Kelvo Clock"
-ABOUT_ITEM_DOWNS = 8  # Down presses from the menu's opening to its About item
 
 
 def ini(title):
     return "[settings]\r\nxpos=%d\r\nypos=%d\r\nshowtitle=%d\r\n" % (START + (int(title),))
 
 
+# xfwm4 reads its settings through xfconf's daemon, which a session bus of its own starts.
+WINDOW_MANAGERS = {"openbox": ["openbox", "--sm-disable"], "icewm": ["icewm"],
+                   "xfwm4": ["dbus-run-session", "--", "xfwm4", "--compositor=off"]}
+
+
 class DesktopSession(Session):
-    """A session whose clock is a window of openbox, with tint2's tray, instead of Wine's desktop."""
+    """A session whose clock is a window of an X window manager (openbox unless told otherwise;
+    wm=None: none at all) instead of Wine's desktop, with tint2's tray unless the window manager
+    brings a taskbar of its own (icewm)."""
+
+    def __init__(self, name, wm="openbox", **kwargs):
+        self.wm = wm
+        super().__init__(name, **kwargs)
 
     def _make_prefix(self):
         # No "Desktop" key: Wine's windows are X windows of their own, framed by the window manager.
@@ -37,17 +48,27 @@ class DesktopSession(Session):
     def _start_desktop(self):
         env = self._x_env()
         subprocess.run(["wineserver", "-p"], env=env, check=True, stdout=self._log, stderr=self._log)
-        self._wm = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=self._log, stderr=self._log,
-                                    start_new_session=True)
-        wait_until(lambda: "window id" in self.x("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"), timeout=20,
-                   what="openbox managing the screen")
+        self._wm = self._panel = self._probe = None
+        if self.wm is not None:
+            self._wm = subprocess.Popen(WINDOW_MANAGERS[self.wm], env=env, stdout=self._log, stderr=self._log,
+                                        start_new_session=True)
+            wait_until(lambda: "window id" in self.x("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"), timeout=20,
+                       what=f"{self.wm} managing the screen")
+        if self.wm == "icewm":
+            return  # its taskbar has a tray
         panel_log = self.folder / "tint2.log"
         with open(panel_log, "wb") as out:
             self._panel = subprocess.Popen(["tint2"], env=env, stdout=out, stderr=subprocess.STDOUT,
                                            start_new_session=True)
         # Wine docks its icons only into a tray that is there when its shell starts.
         wait_until(lambda: b"systray started" in panel_log.read_bytes(), timeout=20, what="tint2's tray")
-        self._probe = None
+
+    def wine_window(self, title):
+        """probe.exe's answer for the visible Wine window of that title: what Wine believes of it."""
+        if self._probe is None:
+            self._probe = _Probe(dict(self._base_env(), KELVO_PROBE_OWN_DESKTOP="1"), self._log)
+        found = [w for w in self.windows() if w["title"] == title]
+        return found[0] if found else None
 
     def _teardown(self):
         for attr in ("_wm", "_panel"):
@@ -61,7 +82,11 @@ class DesktopSession(Session):
                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout
 
     def stacking(self):
-        """The window manager's windows, bottom first."""
+        """The window manager's windows, bottom first; with none, the root's mapped children."""
+        if self.wm is None:
+            tree = self.x("xwininfo", "-root", "-children").splitlines()
+            found = [m.group(1) for m in map(re.compile(r'\s+(0x[0-9a-f]+) "').match, tree) if m]
+            return [w for w in reversed(found) if "IsViewable" in self.x("xwininfo", "-id", w)]
         return re.findall(r"0x[0-9a-f]+", self.x("xprop", "-root", "_NET_CLIENT_LIST_STACKING").split("#")[-1])
 
     def active(self):
@@ -101,15 +126,20 @@ class DesktopSession(Session):
                 return int(m.group(2)) + 11, int(m.group(3)) + 11
         return None
 
-    def menu_open(self):
-        """True while a pop-up menu of the clock (an unmanaged window of its process) is mapped."""
-        managed = set(self.stacking())
+    def menu_window(self):
+        """(left, top, width, height) of the clock's open pop-up menu (an unmanaged, viewable window of its
+        process, with no name), or None."""
+        managed = set(self.stacking()) if self.wm else set()
         for line in self.x("xwininfo", "-root", "-children").splitlines():
-            m = re.match(r'\s+(0x[0-9a-f]+) .*\("kelvoclock\.exe" "kelvoclock\.exe"\)\s+(\d+)x(\d+)', line)
+            m = re.match(r'\s+(0x[0-9a-f]+) \(has no name\): \("kelvoclock\.exe" "kelvoclock\.exe"\)\s+(\d+)x(\d+)',
+                         line)
             if m and m.group(1) not in managed and int(m.group(2)) > 50 and int(m.group(3)) > 50:
                 if "IsViewable" in self.x("xwininfo", "-id", m.group(1)):
-                    return True
-        return False
+                    return self.geometry(m.group(1))
+        return None
+
+    def menu_open(self):
+        return self.menu_window() is not None
 
     def wait_menu_closed(self):
         if self.menu_open():
@@ -120,19 +150,39 @@ class DesktopSession(Session):
             self.click(5, 5)  # a click elsewhere closes it too
             wait_until(lambda: not self.menu_open(), timeout=5, what="the menu closed")
 
-    def choose_on_face(self, w, downs):
-        """Right click on the clock's face, then the item `downs` Down presses away, by the keyboard."""
+    def open_menu_on_face(self, w):
+        """Right click on the clock's face; the open menu's rectangle and the y of its three separators."""
         left, top, _, _ = self.geometry(w)
         self.click(left + 16, top + 12, 3)
-        wait_until(self.menu_open, timeout=10, what="the clock's menu")
-        for _ in range(downs):
-            self.key("Down")
-        self.key("Return")
+        menu = wait_until(self.menu_window, timeout=10, what="the clock's menu")
+        ml, mt, mw, mh = menu
+        shot = self.grab()
+        grey = lambda p: p[0] == p[1] == p[2] and 96 <= p[0] <= 200  # a separator's line
+        rows = [y for y in range(mt + 4, mt + mh - 4) if sum(grey(shot.pixel(x, y))
+                                                             for x in range(ml + 8, ml + mw - 8)) > (mw - 16) * 0.8]
+        separators = [y for y in rows if y - 1 not in rows]
+        if len(separators) != 3:
+            raise AssertionError(f"the menu's separators at {separators}, not three")
+        return menu, separators
+
+    def choose_by_mouse(self, w, item):
+        """Opens the menu on the face and clicks `item`: "about" (between the second and third
+        separator) or "title bar" (just above the first). icewm keeps the keyboard from a menu
+        opened by a press, so the mouse chooses."""
+        (ml, _, mw, _), separators = self.open_menu_on_face(w)
+        y = (separators[1] + separators[2]) // 2 if item == "about" else separators[0] - 10
+        self.click(ml + mw // 2, y)
+        chosen = time.monotonic()
         wait_until(lambda: not self.menu_open(), timeout=5, what="the menu closed by the choice")
+        return chosen
+
+    def choose_about(self, w):
+        return self.choose_by_mouse(w, "about")
 
     def wait_face(self, w):
         """Waits for the window to be shown with its first tick drawn (no start-up caption left)."""
-        wait_until(lambda: self.wm_state(w) == ("Normal", "IsViewable"), timeout=15, what="the clock shown")
+        shown = ("Normal", "IsViewable") if self.wm else (None, "IsViewable")
+        wait_until(lambda: self.wm_state(w) == shown, timeout=15, what="the clock shown")
         aqua = (0, 255, 255)
         wait_until(lambda: self.picture(w).count(aqua) == 0, timeout=10, what="the first tick on the face")
 
@@ -175,31 +225,117 @@ class MinimisedByTheWindowManagerTest(unittest.TestCase):
 
 
 class AboutToTheFrontTest(unittest.TestCase):
-    def test_about_chosen_again_comes_over_another_programs_window(self):
-        with DesktopSession("wm_about", faketime=FROZEN, ini=ini(True)) as s:
+    RECHOICES = 5
+
+    def about_where(self, s, about):
+        """X's rectangle of About's window and Wine's rectangle of its client area, as (l, t, r, b)."""
+        left, top, width, height = s.geometry(about)
+        wine = s.wine_window(ABOUT_TITLE)
+        return (left, top, left + width, top + height), tuple(wine["client"]) if wine else None
+
+    def test_about_chosen_again_comes_over_another_programs_window_where_it_was(self):
+        for wm in WINDOW_MANAGERS:
+            with self.subTest(wm=wm), DesktopSession(f"wm_about_{wm}", wm=wm, faketime=FROZEN, ini=ini(True),
+                                                     shell_log=True) as s:
+                clock = wait_until(lambda: s.named(CLOCK_TITLE), timeout=40, what="the clock's X window")
+                s.wait_face(clock)
+                s.choose_about(clock)
+                about = wait_until(lambda: s.named(ABOUT_TITLE), timeout=10, what="the About window")
+                wait_until(lambda: s.wm_state(about) == ("Normal", "IsViewable"), timeout=10, what="About shown")
+                time.sleep(0.5)  # the window manager's frame settled
+                x_rect, wine_rect = self.about_where(s, about)
+                self.assertEqual(wine_rect, x_rect, "Wine's rectangle of About against X's")
+                left, top, right, bottom = x_rect
+                cover = f"{right - left + 60}x{bottom - top + 60}+{left - 30}+{top - 30}"
+                for choice in range(self.RECHOICES):
+                    other = subprocess.Popen(["xmessage", "-geometry", cover, "another program"],
+                                             env=dict(s._base_env(), DISPLAY=s.display), stdout=subprocess.DEVNULL,
+                                             stderr=subprocess.DEVNULL, start_new_session=True)
+                    try:
+                        xmsg = wait_until(lambda: s.named("xmessage", wm_class="Xmessage"), timeout=10,
+                                          what="the other program's window")
+                        wait_until(lambda: s.stacking().index(xmsg) > s.stacking().index(about), timeout=5,
+                                   what="the other window over About")
+                        # Wine's foreground window meanwhile, as the program's activation messages follow it.
+                        trace = []
+                        tracer = threading.Thread(target=lambda: trace.extend(s.probe("foreground=3000", timeout=15)))
+                        tracer.start()
+                        s.choose_about(clock)
+                        wait_until(lambda: s.stacking().index(about) > s.stacking().index(xmsg), timeout=5,
+                                   what=f"About over the other program's window (choice {choice + 1})")
+                        wait_until(lambda: s.active() == about, timeout=5, what=f"About active (choice {choice + 1})")
+                        tracer.join()
+                        # The press on the clock's face makes it the foreground window; then About, for good.
+                        titles = trace[0]["titles"]
+                        self.assertIn(CLOCK_TITLE, titles)
+                        after = titles[titles.index(CLOCK_TITLE) + 1:]
+                        self.assertEqual(after[:1], [ABOUT_TITLE], titles)
+                        self.assertEqual(set(after), {ABOUT_TITLE}, f"About deactivated on its way to the front: {titles}")
+                        time.sleep(0.3)
+                        self.assertEqual(self.about_where(s, about), (x_rect, x_rect),
+                                         f"About's place, by X and by Wine, after choice {choice + 1}")
+                    finally:
+                        _kill_group(other)
+                s.screenshot(f"about_in_front_{wm}.png")
+                # A real click lands where X shows the link; each hands over its own address.
+                for point, tool in (((89 + 12, 88 + 6), "xdg-email"), ((90 + 12, 104 + 6), "xdg-open")):
+                    before = len(s.handoffs())
+                    s.click(left + point[0], top + point[1])
+                    wait_until(lambda: len(s.handoffs()) > before and not s.shell_busy(), timeout=20,
+                               what=f"a hand-off to {tool}")
+                    self.assertEqual([line.split()[0] for line in s.handoffs()[before:]], [tool], s.handoffs())
+                s.click(left + 92 + 37, top + 168 + 12)
+                wait_until(lambda: s.wm_state(about)[1] != "IsViewable", timeout=5, what="About closed by OK")
+                self.assertIsNone(s.wine_window(ABOUT_TITLE), "About still shown for Wine")
+
+
+class NoWindowManagerTest(unittest.TestCase):
+    """An X screen nobody manages, with a tray (tint2's) for the icon. X carries out what Wine asks
+    at once there; Wine's own wait before it withdraws a shown window (2 s, for a window manager to
+    take it) comes at most once, and teaches the clock that nobody manages the screen."""
+
+    def samples(self, s, w, seconds):
+        """(time since now, X geometry) each time the geometry of `w` changed, for `seconds`."""
+        start, seen = time.monotonic(), []
+        while time.monotonic() - start < seconds:
+            g = s.geometry(w)
+            if not seen or seen[-1][1] != g:
+                seen.append((time.monotonic() - start, g))
+        return seen
+
+    def test_the_title_bar_switch_and_about_chosen_again_wait_for_nothing(self):
+        with DesktopSession("no_wm", wm=None, faketime=FROZEN, ini=ini(True)) as s:
             clock = wait_until(lambda: s.named(CLOCK_TITLE), timeout=40, what="the clock's X window")
             s.wait_face(clock)
-            s.choose_on_face(clock, ABOUT_ITEM_DOWNS)
+            for shown in (False, True):
+                with self.subTest(title_bar_shown=shown):
+                    s.choose_by_mouse(clock, "title bar")
+                    seen = self.samples(s, clock, 1.0)
+                    wine = s.wine_window(CLOCK_TITLE)
+                    final = tuple(wine["client"] if shown else wine["rect"])
+                    left, top, width, height = seen[-1][1]
+                    self.assertEqual((left, top, left + width, top + height), final, "X against Wine, at the end")
+                    self.assertLessEqual(seen[-1][0], 0.2, f"X's geometry of the clock by time: {seen}")
+            s.choose_about(clock)
             about = wait_until(lambda: s.named(ABOUT_TITLE), timeout=10, what="the About window")
-            wait_until(lambda: s.wm_state(about) == ("Normal", "IsViewable"), timeout=10, what="About shown")
-            where = s.geometry(about)
-            left, top, width, height = where
-            other = subprocess.Popen(["xmessage", "-geometry", f"{width + 60}x{height + 60}+{left - 30}+{top - 30}",
-                                      "another program"], env=dict(s._base_env(), DISPLAY=s.display),
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
-            try:
-                xmsg = wait_until(lambda: s.named("xmessage", wm_class="Xmessage"), timeout=10,
-                                  what="the other program's window")
-                wait_until(lambda: s.stacking().index(xmsg) > s.stacking().index(about), timeout=5,
-                           what="the other window over About")
-                s.choose_on_face(clock, ABOUT_ITEM_DOWNS)
-                wait_until(lambda: s.stacking().index(about) > s.stacking().index(xmsg), timeout=5,
-                           what="About over the other program's window")
-                wait_until(lambda: s.active() == about, timeout=5, what="About active")
-                self.assertEqual(s.geometry(about), where, "About stays where it was")
-                s.screenshot("about_in_front.png")
-            finally:
-                _kill_group(other)
+            wait_until(lambda: s.wm_state(about)[1] == "IsViewable", timeout=10, what="About shown")
+            left, top, width, height = s.geometry(about)
+            cover = f"{width + 60}x{height + 60}+{left - 30}+{top - 30}"
+            for choice, within in enumerate((3.0, 0.2, 0.2)):
+                other = subprocess.Popen(["xmessage", "-geometry", cover, "another program"],
+                                         env=dict(s._base_env(), DISPLAY=s.display), stdout=subprocess.DEVNULL,
+                                         stderr=subprocess.DEVNULL, start_new_session=True)
+                try:
+                    xmsg = wait_until(lambda: s.named("xmessage", wm_class="Xmessage"), timeout=10,
+                                      what="the other program's window")
+                    self.assertGreater(s.stacking().index(xmsg), s.stacking().index(about))
+                    chosen = s.choose_about(clock)
+                    wait_until(lambda: s.stacking().index(about) > s.stacking().index(xmsg), timeout=5,
+                               what=f"About over the other program's window (choice {choice + 1})")
+                    self.assertLessEqual(time.monotonic() - chosen, within, f"About on top (choice {choice + 1})")
+                    self.assertEqual(s.geometry(about), (left, top, width, height), "About stays where it was")
+                finally:
+                    _kill_group(other)
 
 
 if __name__ == "__main__":

@@ -3,6 +3,7 @@
 // windows destroyed at the end.
 #include <cstddef>
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <set>
 #include <string>
@@ -240,27 +241,74 @@ TEST_F(WindowStateTest, WhileTheWindowsAreDestroyedEveryControlTheyPaintStillLiv
 
 // ---- minimised, and shown again ---------------------------------------------------------------------
 
+namespace {
+// The monitor's work area as a taskbar at the top and the left would leave it (Wine ignores
+// SPI_SETWORKAREA, so the program's calls are answered thus).
+struct ShiftedWorkArea {
+    static constexpr int kLeft = 60, kTop = 40;
+    using GetInfo = BOOL(WINAPI*)(HMONITOR, LPMONITORINFO);
+    using Parameters = BOOL(WINAPI*)(UINT, UINT, PVOID, UINT);
+    static BOOL WINAPI MonitorInfo(HMONITOR monitor, LPMONITORINFO info) {
+        if (!reinterpret_cast<GetInfo>(self->info_.Original())(monitor, info)) return FALSE;
+        info->rcWork.left = info->rcMonitor.left + kLeft;
+        info->rcWork.top = info->rcMonitor.top + kTop;
+        return TRUE;
+    }
+    static BOOL WINAPI SystemParameters(UINT action, UINT ui, PVOID pv, UINT winIni) {
+        if (!reinterpret_cast<Parameters>(self->parameters_.Original())(action, ui, pv, winIni)) return FALSE;
+        if (action == SPI_GETWORKAREA) {
+            static_cast<RECT*>(pv)->left = kLeft;
+            static_cast<RECT*>(pv)->top = kTop;
+        }
+        return TRUE;
+    }
+    ShiftedWorkArea() { self = this; }
+    ~ShiftedWorkArea() { self = nullptr; }
+    static inline ShiftedWorkArea* self = nullptr;
+    ImportSwap info_{ImportSlot("user32.dll", "GetMonitorInfoW"), reinterpret_cast<void*>(&MonitorInfo)};
+    ImportSwap parameters_{ImportSlot("user32.dll", "SystemParametersInfoW"),
+                           reinterpret_cast<void*>(&SystemParameters)};
+};
+}  // namespace
+
 TEST_F(WindowStateTest, AMinimisedClockKeepsThePlaceItComesBackToAndSavesThatPlace) {
-    WriteIni("[settings]\r\nxpos=200\r\nypos=150\r\n");
-    StartShown();
-    RECT shown{};
-    GetWindowRect(Form1->Handle(), &shown);
-    ShowWindow(Form1->Handle(), SW_MINIMIZE);
-    ASSERT_TRUE(IsIconic(Form1->Handle()));
-    RECT minimised{};
-    GetWindowRect(Form1->Handle(), &minimised);
-    EXPECT_NE(minimised.left, shown.left) << "a minimised window lies elsewhere";
-    // A session's end saves while minimised: the file keeps where the clock comes back to.
-    SendMessageW(Form1->Handle(), WM_QUERYENDSESSION, 0, 0);
-    const std::string ini = ReadIni();
-    EXPECT_NE(ini.find("xpos=200\r\n"), std::string::npos) << ini;
-    EXPECT_NE(ini.find("ypos=150\r\n"), std::string::npos) << ini;
-    // The icon brings it back, to its place and size.
-    SendMessageW(Form1->Handle(), WM_TRAYICON, kTrayIconId, WM_LBUTTONDOWN);
-    EXPECT_FALSE(IsIconic(Form1->Handle()));
-    RECT back{};
-    GetWindowRect(Form1->Handle(), &back);
-    EXPECT_TRUE(EqualRect(&back, &shown));
+    // Whatever the work area, the place kept is the window's own, in screen coordinates.
+    for (const bool shifted : {false, true}) {
+        SCOPED_TRACE(shifted ? "work area from (60, 40)" : "work area as the system has it");
+        WriteIni("[settings]\r\nxpos=200\r\nypos=150\r\n");
+        StartShown();
+        std::unique_ptr<ShiftedWorkArea> work;
+        if (shifted) {
+            work = std::make_unique<ShiftedWorkArea>();
+            void** const slot = ImportSlot("user32.dll", "GetMonitorInfoW");
+            ASSERT_NE(slot, nullptr) << "the program does not import GetMonitorInfoW";
+            MONITORINFO info{sizeof(info)};
+            reinterpret_cast<ShiftedWorkArea::GetInfo>(*slot)(
+                MonitorFromWindow(Form1->Handle(), MONITOR_DEFAULTTOPRIMARY), &info);
+            ASSERT_EQ(info.rcWork.left - info.rcMonitor.left, ShiftedWorkArea::kLeft) << "the call is not swapped";
+        }
+        RECT shown{};
+        GetWindowRect(Form1->Handle(), &shown);
+        ASSERT_EQ(shown.left, 200);
+        ShowWindow(Form1->Handle(), SW_MINIMIZE);
+        ASSERT_TRUE(IsIconic(Form1->Handle()));
+        RECT minimised{};
+        GetWindowRect(Form1->Handle(), &minimised);
+        EXPECT_NE(minimised.left, shown.left) << "a minimised window lies elsewhere";
+        // A session's end saves while minimised: the file keeps where the clock comes back to.
+        SendMessageW(Form1->Handle(), WM_QUERYENDSESSION, 0, 0);
+        const std::string ini = ReadIni();
+        EXPECT_NE(ini.find("xpos=200\r\n"), std::string::npos) << ini;
+        EXPECT_NE(ini.find("ypos=150\r\n"), std::string::npos) << ini;
+        // The icon brings it back, to its place and size.
+        SendMessageW(Form1->Handle(), WM_TRAYICON, kTrayIconId, WM_LBUTTONDOWN);
+        EXPECT_FALSE(IsIconic(Form1->Handle()));
+        RECT back{};
+        GetWindowRect(Form1->Handle(), &back);
+        EXPECT_TRUE(EqualRect(&back, &shown));
+        work.reset();
+        StopClock();
+    }
 }
 
 TEST_F(WindowStateTest, AboutChosenAgainComesOverAnotherWindowAndIsActive) {
