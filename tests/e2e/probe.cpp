@@ -7,6 +7,7 @@
 //   clock         the clock window: rects, styles, owner, foreground
 //   windows       visible top-level windows
 //   tray          the taskbar window and all its descendants
+//   workarea      the work area (SPI_GETWORKAREA) and the screen's size
 //   control[=MS]  show an ordinary window for MS ms (taskbar button control case), then as `tray`
 //   minimize      minimise the clock, as a window manager's button does
 //   raise         put the `control` window at the top of the ordinary windows, as its program would
@@ -355,6 +356,13 @@ std::string Run(const std::string& arg) {
     if (cmd == "clock") return ClockJson();
     if (cmd == "windows") return WindowsJson();
     if (cmd == "tray") return TrayJson("tray");
+    if (cmd == "workarea") {
+        RECT work{};
+        const BOOL ok = SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+        return "{\"cmd\":\"workarea\",\"ok\":" + std::string(ok ? "true" : "false") + ",\"rect\":" + RectJson(work) +
+               ",\"screen\":[" + Num(static_cast<unsigned>(GetSystemMetrics(SM_CXSCREEN))) + "," +
+               Num(static_cast<unsigned>(GetSystemMetrics(SM_CYSCREEN))) + "]}";
+    }
     if (cmd == "control") return ControlJson(ArgMs(arg, 1500));
     if (cmd == "menu") return MenuJson("menu", true, ArgMs(arg, 5000));
     if (cmd == "nomenu") return MenuJson("nomenu", false, ArgMs(arg, 5000));

@@ -39,8 +39,9 @@ class AboutTest(SharedSessionTest):
         shot = s.screenshot("about.png")
         type(self).shot = shot
 
-        # Centred on the work area, the screen above the taskbar.
-        work = (0, 0, s.desktop[0], s.taskbar()["taskbar"]["rect"][1])
+        # Centred on the work area as the system reports it: the screen above the taskbar in Wine 8's
+        # shell desktop, the whole screen in Wine 10's, whose work area includes the taskbar.
+        work = tuple(s.probe("workarea")[0]["rect"])
         w, h = size(about["rect"])
         self.assertEqual(about["rect"][:2], (work[0] + (work[2] - work[0] - w) // 2,
                                              work[1] + (work[3] - work[1] - h) // 2), about)
