@@ -99,20 +99,27 @@ kelvo_trixie_setup() {
 
 # Runs inside the namespaces (PID 1 there): mounts the chroot's file systems, then the commands given.
 # Everything mounted here lives in this mount namespace only.
-kelvo_trixie_enter() {  # kelvo_trixie_enter ROOT WORKTREE COMMAND...
-  local root=$1 tree=$2
-  shift 2
+kelvo_trixie_enter() {  # kelvo_trixie_enter ROOT WORKTREE PYTHON COMMAND...
+  local root=$1 tree=$2 python=$3
+  shift 3
   mount -t proc proc "$root/proc" || { echo "Wine 10 run: mounting /proc in $root failed" >&2; return 1; }
   for dir in /sys /dev /dev/pts /dev/shm "$tree"; do
     mkdir -p "$root$dir" && mount --bind "$dir" "$root$dir" ||
       { echo "Wine 10 run: mounting $dir in $root failed" >&2; return 1; }
   done
+  # The tests name the Python the build found on the host (a pyenv shim, say); the userland's is
+  # put there, in a tmpfs of this namespace only.
+  if [ -n "$python" ] && [ ! -e "$root$python" ]; then
+    mkdir -p "$root${python%/*}" && mount -t tmpfs kelvo-python "$root${python%/*}" &&
+      ln -s /usr/bin/python3 "$root$python" ||
+      { echo "Wine 10 run: putting python3 at $python in $root failed" >&2; return 1; }
+  fi
   chroot "$root" /usr/bin/env -i PATH=/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin LANG=C.UTF-8 "$@"
 }
 
 # The commands run in the chroot: a prefix template made by Wine 10, then the tests.
-kelvo_wine10_inside() {  # kelvo_wine10_inside WINE10_DIR BUILD_DIR
-  local dir=$1 build=$2
+kelvo_wine10_inside() {  # kelvo_wine10_inside WINE10_DIR BUILD_DIR TESTS
+  local dir=$1 build=$2 tests=$3
   export HOME=$dir/home WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
   export KELVO_PREFIX_TEMPLATE_OVERRIDE=$dir/wineprefix KELVO_WORK_OVERRIDE=$dir/work
   mkdir -p "$HOME" "$dir/work"
@@ -135,7 +142,7 @@ kelvo_wine10_inside() {  # kelvo_wine10_inside WINE10_DIR BUILD_DIR
   echo "Wine 10 run: $version"
   # The release package is made on the host (the build folder's CMake is the host's); the end-to-end
   # groups and the in-process tests only, not the reproducibility build.
-  ctest --test-dir "$build" -R '^(win_inprocess|e2e_.*)$' -E '^release_reproducible$' -FS release_zip \
+  ctest --test-dir "$build" -R "$tests" -E '^release_reproducible$' -FS release_zip \
     -j "${KELVO_TEST_JOBS:-2}" --output-on-failure --output-junit "$dir/results.xml"
 }
 
@@ -153,6 +160,8 @@ kelvo_wine10() {
   cmake --build "$build" --target package_zip >/dev/null ||
     { kelvo_wine10_fail "release package" "cmake --build $build --target package_zip"; return 1; }
   mkdir -p "$KELVO_WINE10_DIR"
+  local python
+  python=$(sed -n 's/^KELVO_PYTHON3:FILEPATH=//p' "$build/CMakeCache.txt")
   local root=$KELVO_TRIXIE/root
   # The userland may be removed and made again only while no run uses it: a shared lock for the run.
   (
@@ -160,7 +169,7 @@ kelvo_wine10() {
     flock -s 9
     unshare --mount --pid --fork --propagation private --kill-child \
       bash -c "$(declare -f kelvo_trixie_enter kelvo_wine10_inside); kelvo_trixie_enter \"\$@\"" _ \
-      "$root" "$KELVO_ROOT" bash -c "$(declare -f kelvo_wine10_inside); kelvo_wine10_inside \"\$@\"" _ \
-      "$KELVO_WINE10_DIR" "$build"
+      "$root" "$KELVO_ROOT" "$python" bash -c "$(declare -f kelvo_wine10_inside); kelvo_wine10_inside \"\$@\"" _ \
+      "$KELVO_WINE10_DIR" "$build" "${KELVO_WINE10_TESTS:-^(win_inprocess|e2e_.*)\$}"
   )
 }
