@@ -3,9 +3,10 @@
 namespace kelvo {
 
 DisplayMode displayModeFor(bool showDate, bool showTitle) {
-    // Fixed outer sizes: without a title bar the window has no frame, so 142 x 40 is the face
-    // with both rows and 142 x 25 ends just below the time row.
-    if (showTitle) return showDate ? DisplayMode{65, 150, true, true} : DisplayMode{50, 150, true, false};
+    // With the date row the face is both rows of cells (40 high); without it it ends just below the
+    // time row (25). Inside a frame it is 144 wide, which with a 19-pixel caption and 3-pixel edges
+    // gives the designed 150 x 65 and 150 x 50; without a frame the window is the face, 142 wide.
+    if (showTitle) return showDate ? DisplayMode{40, 144, true, true} : DisplayMode{25, 144, true, false};
     return showDate ? DisplayMode{40, 142, false, true} : DisplayMode{25, 142, false, false};
 }
 

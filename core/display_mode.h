@@ -4,8 +4,10 @@
 namespace kelvo {
 
 struct DisplayMode {
-    int height;        // outer size in pixels, frame and title bar included
-    int width;
+    // The client area the face needs: with a title bar the frame and caption come on top of it,
+    // as wide and high as the system draws them; without one the window has no frame.
+    int faceHeight;
+    int faceWidth;
     bool titleBar;     // single fixed frame with caption and close button, else no border
     bool dateVisible;  // the lower row of cells
 };

@@ -68,4 +68,10 @@ Point placeOnSomeMonitor(const Rect& window, const std::vector<Monitor>& monitor
             clampInto(window.top, window.height(), area.top, area.bottom)};
 }
 
+bool withinDragRect(Point press, Point at, int dx, int dy) {
+    // Differences of any two ints fit 64 bits.
+    const std::int64_t x = std::int64_t{at.x} - press.x, y = std::int64_t{at.y} - press.y;
+    return (x < 0 ? -x : x) <= dx && (y < 0 ? -y : y) <= dy;
+}
+
 }  // namespace kelvo

@@ -30,4 +30,8 @@ struct Point {
 };
 Point placeOnSomeMonitor(const Rect& window, const std::vector<Monitor>& monitors);
 
+// True while a pointer at `at` has not left the drag rectangle of a press at `press`: at most
+// `dx` pixels to either side of it and `dy` above or below.
+bool withinDragRect(Point press, Point at, int dx, int dy);
+
 }  // namespace kelvo

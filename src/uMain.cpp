@@ -161,7 +161,8 @@ const FormDescription<TForm1>& TForm1::Description() {
                 Item(L"Beenden1", &TForm1::Beenden1, L"&Beenden", false, false, 1, false, &TForm1::Beenden1Click),
             },
         .messages = {{WM_TRAYICON, nullptr, &TForm1::WMTrayIcon},
-                     {0, L"TaskbarCreated", &TForm1::WMTaskbarCreated}},
+                     {0, L"TaskbarCreated", &TForm1::WMTaskbarCreated},
+                     {WM_SETTINGCHANGE, nullptr, &TForm1::WMSettingChange}},
     };
     return description;
 }
@@ -246,15 +247,27 @@ void TForm1::ApplyDisplayMode() {
     for (TImage* cell : {Image9, Image10, Image11, Image12, Image13, Image14, Image15, Image16}) {
         cell->SetVisible(ShowDate);
     }
-    const kelvo::DisplayMode mode = kelvo::displayModeFor(ShowDate, ShowTitle);
-    FormHeight = mode.height;
-    FormWidth = mode.width;
-    SetHeight(FormHeight);
-    SetWidth(FormWidth);
+    FitFace();
     RemoveTrayIcon();
     SetBorderStyle(ShowTitle ? bsSingle : bsNone);
     AddTrayIcon();
     HideOwnerWindow();
+}
+
+void TForm1::FitFace() {
+    const kelvo::DisplayMode mode = kelvo::displayModeFor(ShowDate, ShowTitle);
+    // The size is set before the border changes, so it is the one that border will need; the
+    // caption and frame differ between Windows versions, themes and Wine, the face does not.
+    const SIZE outer = OuterSizeFor(mode.titleBar ? bsSingle : bsNone, mode.faceWidth, mode.faceHeight);
+    FormHeight = outer.cy;
+    FormWidth = outer.cx;
+    SetHeight(FormHeight);
+    SetWidth(FormWidth);
+}
+
+void TForm1::WMSettingChange(TMessage& Msg) {
+    // A new caption height or frame width would cut the face or leave a gap below it.
+    if (Msg.WParam == SPI_SETNONCLIENTMETRICS) FitFace();
 }
 
 void TForm1::tshowdateClick(TObject*) { ApplyDisplayMode(); }
@@ -299,8 +312,9 @@ void TForm1::ReadSettings() {
         // A clock without a taskbar button that opens on no screen would be lost to its user.
         // Judged at the size the display mode gives it, since the stored size never survives.
         const kelvo::DisplayMode opening = kelvo::displayModeFor(Option(3)->Checked(), Option(4)->Checked());
-        const kelvo::Point place = kelvo::placeOnSomeMonitor(
-            {Left(), Top(), Left() + opening.width, Top() + opening.height}, Monitors());
+        const SIZE outer = OuterSizeFor(opening.titleBar ? bsSingle : bsNone, opening.faceWidth, opening.faceHeight);
+        const kelvo::Point place =
+            kelvo::placeOnSomeMonitor({Left(), Top(), Left() + outer.cx, Top() + outer.cy}, Monitors());
         if (place.x != Left() || place.y != Top()) SetBounds(place.x, place.y, Width(), Height());
         LanguageFile = ini.ReadString(kSection, L"lngfile", std::wstring(kelvo::kGermanId));
     } catch (...) {

@@ -65,6 +65,7 @@ public:
 
     void WMTrayIcon(winui::TMessage& Msg);
     void WMTaskbarCreated(winui::TMessage& Msg);
+    void WMSettingChange(winui::TMessage& Msg);
 
     // Item i of the menu: the option store.
     winui::TMenuItem* Option(std::size_t index) const { return PopupMenu1->Items(index); }
@@ -74,6 +75,8 @@ public:
 private:
     void ReadSettings();
     void ApplyDisplayMode();
+    // Sizes the window so that its client area is the face of the current display mode.
+    void FitFace();
     void ApplyLanguage(std::wstring Language);
     void SaveSettings();
     void PlayChime(const wchar_t* resourceName);

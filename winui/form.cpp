@@ -30,6 +30,22 @@ DWORD TForm::StyleFor(TBorderStyle style) const {
     return s;
 }
 
+DWORD TForm::ExStyleFor(DWORD style) const {
+    // The system gives a window with a dialog frame the raised edge and takes it from one without,
+    // and the edge is part of the frame the outer size must hold.
+    DWORD ex = hwnd_ ? static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_EXSTYLE)) : 0;
+    if ((style & (WS_DLGFRAME | WS_THICKFRAME)) || (ex & WS_EX_DLGMODALFRAME)) ex |= WS_EX_WINDOWEDGE;
+    else ex &= ~static_cast<DWORD>(WS_EX_WINDOWEDGE);
+    return ex;
+}
+
+SIZE TForm::OuterSizeFor(TBorderStyle style, int clientWidth, int clientHeight) const {
+    const DWORD s = StyleFor(style);
+    RECT r{0, 0, clientWidth, clientHeight};
+    AdjustWindowRectEx(&r, s, FALSE, ExStyleFor(s));
+    return {r.right - r.left, r.bottom - r.top};
+}
+
 void TForm::Load(const FormProps& p) {
     Name = p.name;
     caption_ = p.caption;

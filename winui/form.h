@@ -133,6 +133,9 @@ public:
     void SetBounds(int left, int top, int width, int height) override;
     int ClientWidth() const { return ClientRect().right; }
     int ClientHeight() const { return ClientRect().bottom; }
+    // The outer size that gives a client area of clientWidth x clientHeight once the border is
+    // `style`, with the frame and caption the system draws now.
+    SIZE OuterSizeFor(TBorderStyle style, int clientWidth, int clientHeight) const;
 
     HICON Icon() const { return iconSmall_.get(); }
     TPopupMenu* PopupMenu = nullptr;
@@ -172,6 +175,7 @@ protected:
 
 private:
     DWORD StyleFor(TBorderStyle style) const;
+    DWORD ExStyleFor(DWORD style) const;
     RECT ClientRect() const;
     void SyncBounds();
     void LayoutAlignedPanels();

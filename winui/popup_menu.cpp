@@ -1,10 +1,55 @@
 // The pop-up menu: its items, the native menu built from the model, and opening it.
 #include "winui/popup_menu.h"
 
+#include <utility>
+
+#include "core/geometry.h"
 #include "winui/platform.h"
 #include "winui/wine.h"
 
 namespace winui {
+
+namespace {
+
+// A menu opened by a press (the notification icon's) may open under the pointer, when the screen
+// pushes it there; the release of that same press must not choose the item it lands on. It is the
+// first release the menu's loop sees before any press of its own; within the drag rectangle of
+// where the menu opened it is kept from the menu, which stays open. A drag onto an item chooses it.
+struct OpeningPress {
+    kelvo::Point at;
+    bool pending = true;  // no button message seen yet
+};
+OpeningPress* openingPress = nullptr;
+
+LRESULT CALLBACK KeepOpeningRelease(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == MSGF_MENU && openingPress && openingPress->pending) {
+        const MSG& msg = *reinterpret_cast<const MSG*>(lParam);
+        switch (msg.message) {
+            case WM_LBUTTONDOWN:
+            case WM_RBUTTONDOWN:
+            case WM_MBUTTONDOWN:
+            case WM_LBUTTONDBLCLK:
+            case WM_RBUTTONDBLCLK:
+            case WM_MBUTTONDBLCLK:
+                openingPress->pending = false;
+                break;
+            case WM_LBUTTONUP:
+            case WM_RBUTTONUP:
+            case WM_MBUTTONUP:
+                openingPress->pending = false;
+                if (kelvo::withinDragRect(openingPress->at, {msg.pt.x, msg.pt.y}, GetSystemMetrics(SM_CXDRAG),
+                                          GetSystemMetrics(SM_CYDRAG))) {
+                    return TRUE;  // taken from the queue unseen
+                }
+                break;
+            default:
+                break;
+        }
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+}  // namespace
 
 const std::wstring& TMenuItem::Caption() const { return menu_->Model().item(index_).caption; }
 void TMenuItem::SetCaption(const std::wstring& caption) { menu_->Model().item(index_).caption = caption; }
@@ -48,10 +93,19 @@ UniqueMenu TPopupMenu::BuildMenu() const {
 
 void TPopupMenu::Popup(int x, int y) {
     UniqueMenu menu = BuildMenu();
-    const UINT chosen = wine::TrackMenu(menu.get(), Owner, [&] {
-        return static_cast<UINT>(System().TrackPopup(
-            menu.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_LEFTALIGN | TPM_TOPALIGN, x, y, Owner, nullptr));
-    });
+    POINT pointer{x, y};
+    ::GetCursorPos(&pointer);
+    OpeningPress press{{pointer.x, pointer.y}};
+    OpeningPress* const outer = std::exchange(openingPress, &press);
+    UINT chosen = 0;
+    {
+        const UniqueHook hook(SetWindowsHookExW(WH_MSGFILTER, &KeepOpeningRelease, nullptr, GetCurrentThreadId()));
+        chosen = wine::TrackMenu(menu.get(), Owner, [&] {
+            return static_cast<UINT>(System().TrackPopup(
+                menu.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_LEFTALIGN | TPM_TOPALIGN, x, y, Owner, nullptr));
+        });
+    }
+    openingPress = outer;
     menu.reset();
     if (chosen >= 1 && chosen <= items_.size()) items_[chosen - 1]->Click();
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "core/geometry.h"
 #include "winui/handles.h"
 
 namespace winui::wine {
@@ -110,8 +111,9 @@ bool DragStarted(HWND window) {
 namespace {
 
 // As long as the menu's own loop has seen no button message: the item under the held pointer is
-// highlighted, a release over an item chooses it, a release elsewhere opens the menu once more
-// (now its grab holds), and a press it could not see closes it, as that press would have.
+// highlighted, a release over an item chooses it unless it is where the press went down, any
+// other release opens the menu once more (now its grab holds), and a press it could not see
+// closes it, as that press would have.
 struct MouseWatch {
     HMENU menu = nullptr;
     HWND owner = nullptr;
@@ -122,6 +124,7 @@ struct MouseWatch {
     bool reopen = false;
     int highlighted = -1;       // position of the item highlighted for the held pointer
     UINT chosen = 0;            // command of the item the button was released over
+    POINT press{};              // the pointer when the held button was first seen down
 };
 MouseWatch* watch = nullptr;
 
@@ -140,6 +143,13 @@ int ItemUnderPointer(HMENU menu) {
     const int pos = MenuItemFromPoint(nullptr, menu, pt);
     if (pos < 0 || (GetMenuState(menu, static_cast<UINT>(pos), MF_BYPOSITION) & MF_SEPARATOR)) return -1;
     return pos;
+}
+
+bool ReleasedWhereItWentDown(const MouseWatch& w) {
+    POINT pt{};
+    if (!GetCursorPos(&pt)) return false;
+    return kelvo::withinDragRect({w.press.x, w.press.y}, {pt.x, pt.y}, GetSystemMetrics(SM_CXDRAG),
+                                 GetSystemMetrics(SM_CYDRAG));
 }
 
 // Bit 0 of the asynchronous state: pressed since the last look. Both buttons are read, so both reset.
@@ -169,14 +179,19 @@ void CALLBACK CheckMouse(HWND, UINT, UINT_PTR, DWORD) {
     if (!watch->held) {
         if (GetTickCount() - watch->opened > kHeldSettleMs) return;  // opened with no button held
         watch->held = HeldButton();
-        if (watch->held) PressedSinceLastLook();
+        if (watch->held) {
+            PressedSinceLastLook();
+            GetCursorPos(&watch->press);
+        }
         return;
     }
     if (PressedSinceLastLook()) {
         watch->ended = true;  // a click elsewhere: the menu closes
     } else if (GetAsyncKeyState(watch->held) >= 0) {
         watch->held = 0;
-        const int pos = ItemUnderPointer(watch->menu);
+        // The release of the press that opened the menu, where it went down, is no choice: it
+        // lands on an item only when the menu was pushed under the pointer.
+        const int pos = ReleasedWhereItWentDown(*watch) ? -1 : ItemUnderPointer(watch->menu);
         if (pos >= 0) watch->chosen = GetMenuItemID(watch->menu, pos);
         watch->ended = true;
         watch->reopen = pos < 0;
@@ -200,6 +215,7 @@ UINT TrackMenu(HMENU menu, HWND owner, const std::function<UINT()>& track) {
     mouse.owner = owner;
     mouse.opened = GetTickCount();
     mouse.held = HeldButton();
+    GetCursorPos(&mouse.press);
     PressedSinceLastLook();
     const UniqueHook hook(SetWindowsHookExW(WH_MSGFILTER, &SeeMenuMouse, nullptr, GetCurrentThreadId()));
     const UniqueThreadTimer timer(SetTimer(nullptr, 0, USER_TIMER_MINIMUM, &CheckMouse));

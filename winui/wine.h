@@ -44,7 +44,8 @@ bool DragStarted(HWND window);
 // Wine: a menu opened while a button is held on another program's window (the taskbar's press on
 //       the icon) does not get the mouse: it follows no drag and, after the release, sees no
 //       click elsewhere and no key. Windows: hands the held drag and its release to the menu.
-// Runs under Wine only; without it: `return track();`.
+// Runs under Wine only; without it: `return track();`. As in the menu's own loop, the release of
+// that press within the drag rectangle of where it went down chooses nothing.
 UINT TrackMenu(HMENU menu, HWND owner, const std::function<UINT()>& track);
 
 // Lives for one WM_SYSCOMMAND of a window; for a move begun by the mouse, a release of the

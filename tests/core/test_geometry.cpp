@@ -136,6 +136,23 @@ TEST(SpanEnd, StopsAtTheEndsOfTheIntRange) {
     EXPECT_EQ(spanEnd(kMin, kMin), kMin);
 }
 
+TEST(WithinDragRect, InsideUpToTheDistanceOnEachSideAndOutsideOnePixelFurther) {
+    constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+    struct Case {
+        Point press, at;
+        bool within;
+    };
+    const Case cases[] = {
+        {{100, 100}, {100, 100}, true},  {{100, 100}, {104, 96}, true},  {{100, 100}, {96, 104}, true},
+        {{100, 100}, {105, 100}, false}, {{100, 100}, {100, 95}, false}, {{100, 100}, {95, 105}, false},
+        {{-3, -3}, {1, 1}, true},        {{kMin, 0}, {kMax, 0}, false},  {{kMax, kMin}, {kMax - 4, kMin + 4}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.press.x << "," << c.press.y << " -> " << c.at.x << "," << c.at.y);
+        EXPECT_EQ(withinDragRect(c.press, c.at, 4, 4), c.within);
+    }
+}
+
 TEST(PlaceOnSomeMonitor, AMovedWindowIsOnTheDesktop) {
     const std::vector<Monitor> monitors = {
         {Rect{0, 0, 1024, 768}, Rect{0, 0, 1024, 740}},

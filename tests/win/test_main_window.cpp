@@ -66,6 +66,9 @@ std::string Settings(bool showDate, bool showTitle, const char* language = "germ
            "\r\nshowtitle=" + (showTitle ? "1" : "0") + "\r\nlngfile=" + language + "\r\n";
 }
 
+// The caption and frame the four outer sizes were designed for (Wine 8's defaults).
+bool DesignMetrics() { return GetSystemMetrics(SM_CYCAPTION) == 19 && GetSystemMetrics(SM_CXFIXEDFRAME) == 3; }
+
 RECT WindowRect(HWND hwnd) {
     RECT r{};
     GetWindowRect(hwnd, &r);
@@ -377,8 +380,16 @@ TEST_F(MainWindowTest, TheFourDisplayModesHaveTheirSizeAndBorderOnTheSameWindowA
         if (s.item) (Form1->*s.item)->Click();
         ASSERT_EQ(Form1->Handle(), hwnd);
         const RECT r = WindowRect(hwnd);
-        EXPECT_EQ(r.right - r.left, s.width);
-        EXPECT_EQ(r.bottom - r.top, s.height);
+        // The designed outer sizes hold where the caption and frame are the design's.
+        if (DesignMetrics()) {
+            EXPECT_EQ(r.right - r.left, s.width);
+            EXPECT_EQ(r.bottom - r.top, s.height);
+        }
+        RECT want{0, 0, s.title ? 144 : 142, s.date ? 40 : 25};
+        AdjustWindowRectEx(&want, static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE)), FALSE,
+                           static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_EXSTYLE)));
+        EXPECT_EQ(r.right - r.left, want.right - want.left);
+        EXPECT_EQ(r.bottom - r.top, want.bottom - want.top);
         EXPECT_EQ(r.left, start.left);
         EXPECT_EQ(r.top, start.top);
         EXPECT_EQ(ShowDate, s.date);
@@ -393,9 +404,10 @@ TEST_F(MainWindowTest, TheFourDisplayModesHaveTheirSizeAndBorderOnTheSameWindowA
         if (!s.title) {
             EXPECT_EQ(style & (WS_BORDER | WS_DLGFRAME), 0);
             EXPECT_EQ(GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & (WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE | WS_EX_CLIENTEDGE), 0);
-            EXPECT_EQ(Form1->ClientWidth(), s.width);
-            EXPECT_EQ(Form1->ClientHeight(), s.height);
         }
+        // The face: 144 wide inside the frame, 142 without one.
+        EXPECT_EQ(Form1->ClientWidth(), s.title ? 144 : 142);
+        EXPECT_EQ(Form1->ClientHeight(), s.date ? 40 : 25);
         RECT panel{};
         GetClientRect(Panel(), &panel);
         EXPECT_EQ(panel.right, Form1->ClientWidth());
@@ -412,6 +424,75 @@ TEST_F(MainWindowTest, TheFourDisplayModesHaveTheirSizeAndBorderOnTheSameWindowA
         EXPECT_EQ(StyledNotifies()[1].style, style);
         EXPECT_EQ(StyledNotifies()[0].hwnd, hwnd);
         EXPECT_EQ(StyledNotifies()[1].hwnd, hwnd);
+    }
+}
+
+TEST_F(MainWindowTest, WhenTheSystemChangesItsCaptionHeightTheWindowIsSizedAgainForTheWholeFace) {
+    // The change is written to the user's profile and broadcast to every top-level window, as the
+    // display settings do (the broadcast comes only with the profile written); the metrics found
+    // are put back whatever happens.
+    struct Metrics {
+        NONCLIENTMETRICSW found{sizeof(found)};
+        bool read = SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(found), &found, 0) != FALSE;
+        bool SetCaption(int height) const {
+            NONCLIENTMETRICSW metrics = found;
+            metrics.iCaptionHeight = height;
+            return SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof(metrics), &metrics,
+                                         SPIF_UPDATEINIFILE | SPIF_SENDCHANGE) != FALSE;
+        }
+        ~Metrics() {
+            if (read) SetCaption(found.iCaptionHeight);
+        }
+    } metrics;
+    ASSERT_TRUE(metrics.read);
+    WriteIni(Settings(true, true));
+    StartShown();
+    const HWND hwnd = Form1->Handle();
+    const RECT start = WindowRect(hwnd);
+    struct Mode {
+        TMenuItem* TForm1::*item;  // chosen to reach the mode
+        bool date, title;
+    };
+    const Mode modes[] = {{nullptr, true, true},
+                          {&TForm1::tshowdate, false, true},
+                          {&TForm1::Titelleisteanzeigen, false, false},
+                          {&TForm1::tshowdate, true, false},
+                          {&TForm1::Titelleisteanzeigen, true, true}};
+    // 22 is the caption of Windows 10 and 11 at 96 DPI (a 23-pixel caption bar), 40 a taller one,
+    // and the last the design's again.
+    for (const int caption : {22, 40, static_cast<int>(metrics.found.iCaptionHeight)}) {
+        SCOPED_TRACE(testing::Message() << "caption height " << caption);
+        ASSERT_TRUE(metrics.SetCaption(caption));
+        ASSERT_EQ(GetSystemMetrics(SM_CYCAPTION), caption + 1);
+        for (const Mode& m : modes) {
+            SCOPED_TRACE(testing::Message() << "date " << m.date << ", title " << m.title);
+            if (m.item) (Form1->*m.item)->Click();
+            const int faceWidth = m.title ? 144 : 142, faceHeight = m.date ? 40 : 25;
+            EXPECT_EQ(Form1->ClientWidth(), faceWidth);
+            EXPECT_EQ(Form1->ClientHeight(), faceHeight);
+            // What the system says such a window needs, asked with the window's own styles.
+            RECT want{0, 0, faceWidth, faceHeight};
+            AdjustWindowRectEx(&want, static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE)), FALSE,
+                               static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_EXSTYLE)));
+            const RECT r = WindowRect(hwnd);
+            EXPECT_EQ(r.right - r.left, want.right - want.left);
+            EXPECT_EQ(r.bottom - r.top, want.bottom - want.top);
+            if (m.title) {
+                EXPECT_EQ(r.bottom - r.top, faceHeight + GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYFIXEDFRAME));
+            }
+            else EXPECT_EQ(r.bottom - r.top, faceHeight);
+            EXPECT_EQ(r.left, start.left);
+            EXPECT_EQ(r.top, start.top);
+            RECT panel{};
+            GetClientRect(Form1->Panel1->Handle(), &panel);
+            EXPECT_EQ(panel.right, faceWidth);
+            EXPECT_EQ(panel.bottom, faceHeight);
+        }
+    }
+    if (DesignMetrics()) {
+        const RECT back = WindowRect(hwnd);
+        EXPECT_EQ(back.right - back.left, 150) << "the design's metrics give the design's size";
+        EXPECT_EQ(back.bottom - back.top, 65);
     }
 }
 
