@@ -215,6 +215,23 @@ def _set_reg_values(reg_path, key, values):
     reg_path.write_text(body, encoding="utf-8", errors="surrogateescape")
 
 
+def _update_reg_values(reg_path, key, values):
+    """Sets `values` (name -> string) in the section of `key` of a Wine .reg file, keeping its others."""
+    lines = reg_path.read_text(encoding="utf-8", errors="surrogateescape").split("\n")
+    head = _reg_key_line(key)
+    start = next((i for i, line in enumerate(lines) if line.split("]")[0] + "]" == head), None)
+    if start is None:
+        _set_reg_values(reg_path, key, values)
+        return
+    end = next((i for i in range(start + 1, len(lines)) if lines[i].startswith("[")), len(lines))
+    names = {f'"{name}"=' for name in values}
+    body = [line for line in lines[start + 1:end] if not any(line.startswith(n) for n in names)]
+    while body and not body[-1].strip():
+        body.pop()
+    body += [f'"{name}"="{value}"' for name, value in values.items()] + [""]
+    reg_path.write_text("\n".join(lines[:start + 1] + body + lines[end:]), encoding="utf-8", errors="surrogateescape")
+
+
 def clone_prefix(template, prefix):
     """A Wine prefix of its own, made from the template in a moment."""
     prefix.mkdir()
@@ -339,10 +356,12 @@ def _end_open_sessions():
 
 class Session:
     def __init__(self, name, exe="clock", faketime=None, lc_all=None, tz=None, ini=None, ini_bytes=None,
-                 sound=False, desktop=(800, 600), start=True, app_exe=None, shell_log=False):
+                 sound=False, desktop=(800, 600), start=True, app_exe=None, shell_log=False, window_metrics=None):
         """app_exe: an exe to run where it is (e.g. unpacked from the release ZIP), with its
         KELVOCLOCK.INI beside it; otherwise the build's exe runs from a copy in the work folder.
-        shell_log: what the shell hands on is logged (handoffs()), not opened."""
+        shell_log: what the shell hands on is logged (handoffs()), not opened.
+        window_metrics: values (name -> string) of HKCU\\Control Panel\\Desktop\\WindowMetrics for the
+        session's prefix, e.g. {"CaptionHeight": "-330"} (twips, 15 to the pixel)."""
         if not re.fullmatch(r"[A-Za-z0-9_.-]+", name):
             raise ValueError(f"session name {name!r}: letters, digits, _ . - only")
         if exe not in ("clock", "nosounds"):
@@ -353,6 +372,7 @@ class Session:
         self.tz = tz
         self.sound = sound
         self.shell_log = shell_log
+        self.window_metrics = dict(window_metrics or {})
         self.desktop = tuple(desktop)
         self._auto_start = start
         self.folder = WORK / name
@@ -421,6 +441,8 @@ class Session:
         user_reg = self.prefix / "user.reg"
         _set_reg_values(user_reg, r"Software\Wine\Explorer", {"Desktop": "shell"})
         _set_reg_values(user_reg, r"Software\Wine\Explorer\Desktops", {"shell": f"{width}x{height}"})
+        if self.window_metrics:
+            _update_reg_values(user_reg, r"Control Panel\Desktop\WindowMetrics", self.window_metrics)
 
     def _base_env(self):
         env = {k: v for k, v in os.environ.items()

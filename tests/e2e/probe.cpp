@@ -6,6 +6,7 @@
 //   wait[=MS]     wait until the clock window is visible, then as `clock`
 //   clock         the clock window: rects, styles, owner, foreground
 //   windows       visible top-level windows
+//   frame=W,H     SM_CYCAPTION, and the outer size for a W x H client area in the clock's styles
 //   tray          the taskbar window and all its descendants
 //   workarea      the work area (SPI_GETWORKAREA) and the screen's size
 //   control[=MS]  show an ordinary window for MS ms (taskbar button control case), then as `tray`
@@ -355,6 +356,18 @@ std::string Run(const std::string& arg) {
     }
     if (cmd == "clock") return ClockJson();
     if (cmd == "windows") return WindowsJson();
+    if (cmd == "frame") {
+        // frame=W,H: the caption height this prefix gives, and the outer size the system says a
+        // window of the clock's styles needs for a client area of W x H.
+        const HWND w = FindClock();
+        const std::string sizes = arg.substr(arg.find('=') + 1);
+        RECT r{0, 0, std::atoi(sizes.c_str()), std::atoi(sizes.c_str() + sizes.find(',') + 1)};
+        const BOOL ok = w && AdjustWindowRectEx(&r, static_cast<DWORD>(GetWindowLongW(w, GWL_STYLE)), FALSE,
+                                                static_cast<DWORD>(GetWindowLongW(w, GWL_EXSTYLE)));
+        return "{\"cmd\":\"frame\",\"ok\":" + std::string(ok ? "true" : "false") +
+               ",\"caption\":" + std::to_string(GetSystemMetrics(SM_CYCAPTION)) + ",\"outer\":[" +
+               std::to_string(r.right - r.left) + "," + std::to_string(r.bottom - r.top) + "]}";
+    }
     if (cmd == "tray") return TrayJson("tray");
     if (cmd == "workarea") {
         RECT work{};

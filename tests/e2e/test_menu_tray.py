@@ -1,4 +1,5 @@
 """The context menu from the face, the keyboard and the notification-area icon; the display modes."""
+import time
 import unittest
 
 from kelvo_e2e import CELL_X, DATE_ROW_Y, GLYPH_GROUND, MENU, TIME_ROW_Y, Session, SharedSessionTest, size, wait_until
@@ -155,6 +156,69 @@ class MenuTrayTest(SharedSessionTest):
         finally:
             self.s.key("Escape")  # ends a move loop still running
 
+    def test_9_a_click_on_the_icon_leaves_the_menu_open_and_the_clock_running(self):
+        icon = wait_until(self.s.tray_icon_rect, timeout=5, what="the icon")
+        cx, cy = (icon[0] + icon[2]) // 2, (icon[1] + icon[3]) // 2
+        for button in (1, 3):
+            with self.subTest(button=button):
+                self.s.click(cx, cy, button)  # press and release where it went down
+                rect = self.s.wait_menu()
+                self.s.probe("sleep=500")
+                self.assertEqual(self.s.menu_rect(), rect, "the release closed the menu")
+                self.assertIsNone(self.s.clock_process.poll(), "the clock ended")
+                self.s.click(400, 300)
+                self.s.wait_no_menu()
+                self.assertIsNone(self.s.clock_process.poll(), "the clock ended")
+
+    def test_9_b_press_drag_release_from_the_icon_chooses_the_item(self):
+        icon = wait_until(self.s.tray_icon_rect, timeout=5, what="the icon")
+        cx, cy = (icon[0] + icon[2]) // 2, (icon[1] + icon[3]) // 2
+        self.assertTrue(self.s.clock()["topmost"])
+        self.s.press(cx, cy)
+        try:
+            rect = self.s.wait_menu()
+            # Onto the first item, "Im &Vordergrund", just below the menu's 3-pixel border.
+            x1, y1 = rect[0] + 60, rect[1] + 3 + 8
+            for i in range(1, 9):
+                self.s.move(cx + (x1 - cx) * i // 8, cy + (y1 - cy) * i // 8)
+                time.sleep(0.03)
+            time.sleep(0.2)
+        finally:
+            self.s.release()
+        self.s.wait_no_menu()
+        try:
+            wait_until(lambda: not self.s.clock()["topmost"], timeout=5, what="stay on top switched off")
+        finally:
+            self.s.choose(MENU.STAY_ON_TOP)
+        self.assertTrue(wait_until(lambda: self.s.clock()["topmost"], timeout=5, what="stay on top again"))
+
+
+class FaceMenuUnderThePointerTest(SharedSessionTest):
+    """The face's menu opened by a right click in the work area's bottom-right corner, where the menu
+    is pushed under the pointer with its last item, Exit, there."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.open_session(Session("menu_corner", lc_all="de_DE.UTF-8", start=False))
+        # Without a title bar the window is the face: the last date cell's lower right 10 pixels
+        # left of the screen's edge and above the taskbar.
+        bottom = cls.s.taskbar()["taskbar"]["rect"][1]
+        cls.point = (cls.s.desktop[0] - 10, bottom - 10)
+        x, y = cls.point[0] - CELL_X[-1] - 12, cls.point[1] - DATE_ROW_Y - 12
+        cls.s.ini_path.write_text(f"[settings]\nxpos={x}\nypos={y}\nshowtitle=0\n")
+        cls.s.start()
+        cls.s.wait_clock()
+
+    def test_a_right_click_there_leaves_the_menu_open_and_the_clock_running(self):
+        rect = self.s.open_menu(self.point)
+        self.assertTrue(rect[0] <= self.point[0] < rect[2] and rect[1] <= self.point[1] < rect[3],
+                        f"menu {rect} not under the pointer at {self.point}")
+        self.s.probe("sleep=500")
+        self.assertEqual(self.s.menu_rect(), rect, "the release closed the menu")
+        self.assertIsNone(self.s.clock_process.poll(), "the clock ended")
+        self.s.key("Escape")
+        self.s.wait_no_menu()
+        self.assertIsNone(self.s.clock_process.poll(), "the clock ended")
 
 if __name__ == "__main__":
     unittest.main()

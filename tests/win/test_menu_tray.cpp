@@ -1,6 +1,9 @@
 // The context menu as the option store, where it opens, and the notification-area icon.
+#include <atomic>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fixture.h"
@@ -81,6 +84,57 @@ void ExpectNativeMenu(const PopupCall& call) {
         EXPECT_EQ((shown.state & MFS_CHECKED) != 0, item->Checked());
         EXPECT_FALSE(shown.state & (MFS_DISABLED | MFS_GRAYED));
     }
+}
+
+// The menu's own loop, with the menu moved so that its last item ("Beenden") lies under the point
+// it was asked for, as a screen does that pushes a menu near its corner under the pointer.
+BOOL WINAPI TrackUnderThePointer(HMENU menu, UINT flags, int x, int y, HWND owner, LPTPMPARAMS params) {
+    flags &= ~static_cast<UINT>(TPM_CENTERALIGN | TPM_RIGHTALIGN | TPM_VCENTERALIGN | TPM_BOTTOMALIGN);
+    return TrackPopupMenuEx(menu, flags | TPM_RIGHTALIGN | TPM_BOTTOMALIGN, x + 40, y + 8, owner, params);
+}
+
+HWND OpenMenuWindow() {
+    const HWND menu = FindWindowW(L"#32768", nullptr);
+    return menu && IsWindowVisible(menu) ? menu : nullptr;
+}
+
+bool WaitFor(const std::function<bool()>& condition, DWORD ms = 5000) {
+    for (const DWORD end = GetTickCount() + ms; !condition();) {
+        if (static_cast<int>(end - GetTickCount()) <= 0) return false;
+        Sleep(20);
+    }
+    return true;
+}
+
+// Real mouse input: a move to a screen point, a press or a release of the left button.
+bool MouseTo(POINT at) {
+    INPUT in{};
+    in.type = INPUT_MOUSE;
+    in.mi.dx = MulDiv(at.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+    in.mi.dy = MulDiv(at.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+    in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    return SendInput(1, &in, sizeof(in)) == 1;
+}
+bool LeftButton(bool down) {
+    INPUT in{};
+    in.type = INPUT_MOUSE;
+    in.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
+    return SendInput(1, &in, sizeof(in)) == 1;
+}
+bool Escape() {
+    INPUT key[2] = {};
+    key[0].type = key[1].type = INPUT_KEYBOARD;
+    key[0].ki.wVk = key[1].ki.wVk = VK_ESCAPE;
+    key[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    return SendInput(2, key, sizeof(INPUT)) == 2;
+}
+
+// The centre of item `index` of the open menu, in screen coordinates.
+POINT ItemCentre(HWND menuWindow, int index) {
+    const auto menu = reinterpret_cast<HMENU>(SendMessageW(menuWindow, MN_GETHMENU, 0, 0));
+    RECT r{};
+    GetMenuItemRect(nullptr, menu, static_cast<UINT>(index), &r);
+    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
 }
 
 }  // namespace
@@ -345,6 +399,99 @@ TEST_F(MenuTest, APressOnTheIconOpensTheMenuAtTheCursorAndNothingElseDoes) {
     Popups().answer = 2;
     TrayEvent(1, WM_RBUTTONDOWN);
     EXPECT_FALSE(Form1->tbeephour->Checked());
+}
+
+TEST_F(MenuTest, TheReleaseOfTheIconPressUnderTheMenuChoosesNothingAndADragOntoAnItemChoosesIt) {
+    StartShown();
+    SKIP_WITHOUT_FOREGROUND(Hwnd());
+    System().TrackPopup = &TrackUnderThePointer;
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    // Away from the clock, over nothing of ours, as the taskbar is.
+    const POINT press{(work.left + work.right) / 2 + 100, (work.top + work.bottom) / 2 + 100};
+    Record().cursor = press;
+    const HDESK desktop = GetThreadDesktop(GetCurrentThreadId());
+
+    struct Case {
+        const char* what;
+        int dragTo;   // item the pointer is dragged onto before the release, -1: released where pressed
+        int clickOn;  // item clicked once the release has left the menu open, -1: none
+    };
+    const Case cases[] = {{"released where pressed, then a click on an item", -1, 1},
+                          {"dragged onto an item and released there", 3, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<bool> before = Marks();
+        REQUIRE_INPUT_CALL(SetCursorPos(press.x, press.y), "SetCursorPos");
+        REQUIRE_INPUT_CALL(LeftButton(true), "SendInput");
+        // The shell's callback for the press, while the button is still down.
+        ASSERT_TRUE(PostMessageW(Hwnd(), WM_TRAYICON, 1, WM_LBUTTONDOWN));
+
+        std::atomic<bool> done{false};
+        bool opened = false, openAfterRelease = false, closedByChoice = false;
+        POINT menuCorner{};
+        std::thread user([&] {
+            SetThreadDesktop(desktop);  // before it has windows: where the menu is
+            HWND menu = nullptr;
+            opened = WaitFor([&] { return (menu = OpenMenuWindow()) != nullptr; });
+            if (opened) {
+                RECT r{};
+                GetWindowRect(menu, &r);
+                menuCorner = {r.right, r.bottom};
+                Sleep(100);
+                if (c.dragTo >= 0) {
+                    const POINT to = ItemCentre(menu, c.dragTo);
+                    for (int i = 1; i <= 6; ++i) {
+                        MouseTo({press.x + (to.x - press.x) * i / 6, press.y + (to.y - press.y) * i / 6});
+                        Sleep(30);
+                    }
+                }
+                LeftButton(false);
+                Sleep(400);
+                openAfterRelease = OpenMenuWindow() != nullptr;
+                if (openAfterRelease && c.clickOn >= 0) {
+                    MouseTo(ItemCentre(menu, c.clickOn));
+                    Sleep(100);
+                    LeftButton(true);
+                    Sleep(50);
+                    LeftButton(false);
+                }
+                closedByChoice = WaitFor([] { return OpenMenuWindow() == nullptr; }, 2000);
+            } else {
+                LeftButton(false);
+            }
+            // Whatever happened, the menu ends here.
+            for (int i = 0; i < 3 && OpenMenuWindow(); ++i) {
+                Escape();
+                WaitFor([] { return OpenMenuWindow() == nullptr; }, 1000);
+            }
+            done = true;
+        });
+        while (!done) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+            Pump();
+        }
+        user.join();
+        Pump();
+
+        ASSERT_TRUE(opened) << "no menu opened";
+        // The menu lay under the press: the release landed on its last item.
+        EXPECT_GT(menuCorner.x, press.x);
+        EXPECT_GT(menuCorner.y, press.y);
+        EXPECT_FALSE(Application->Terminated()) << "the clock was told to end";
+        EXPECT_TRUE(IsWindowVisible(Hwnd()));
+        std::vector<bool> want = before;
+        if (c.dragTo >= 0) {
+            EXPECT_FALSE(openAfterRelease) << "the release after the drag chose nothing";
+            want[static_cast<std::size_t>(c.dragTo)] = !want[static_cast<std::size_t>(c.dragTo)];
+        } else {
+            EXPECT_TRUE(openAfterRelease) << "the release where the press went down closed the menu";
+            EXPECT_TRUE(closedByChoice) << "the click after it chose nothing";
+            want[static_cast<std::size_t>(c.clickOn)] = !want[static_cast<std::size_t>(c.clickOn)];
+        }
+        EXPECT_EQ(Marks(), want);
+        EXPECT_EQ(ShowDate, want[3]);
+    }
 }
 
 TEST_F(MenuTest, WithoutACursorPositionTheTrayMenuOpensAtTheIconOrTheWindow) {
