@@ -140,9 +140,10 @@ kelvo_wine10_inside() {  # kelvo_wine10_inside WINE10_DIR BUILD_DIR TESTS
     echo "$version" >"$template/.kelvo-wine"
   fi
   echo "Wine 10 run: $version"
-  # The release package is made on the host (the build folder's CMake is the host's); the end-to-end
-  # groups and the in-process tests only, not the reproducibility build.
-  ctest --test-dir "$build" -R "$tests" -E '^release_reproducible$' -FS release_zip \
+  # The release package is made on the host (the build folder's CMake is the host's). The in-process
+  # tests and the end-to-end groups; not the reproducibility build, nor the resources read back by
+  # Debian's tools, which run no Wine.
+  ctest --test-dir "$build" -R "$tests" -E '^(release_reproducible|e2e_test_resources)$' -FS release_zip \
     -j "${KELVO_TEST_JOBS:-2}" --output-on-failure --output-junit "$dir/results.xml"
 }
 

@@ -548,6 +548,17 @@ class Session:
             raise AssertionError("no clock window")
         return tuple(info["client"])
 
+    def mode_size(self, date, title):
+        """The clock's outer size in a display mode: the face without a title bar; with one, the face
+        (144 x 40, or 144 x 25 without the date row) in the frame this system draws, which under the
+        caption and frame the sizes were designed for (Wine 8's) is 150 x 65 and 150 x 50."""
+        height = 40 if date else 25
+        if not title:
+            return 142, height
+        metrics = self.probe("metrics")[0]
+        frame_x, frame_y = metrics["frame"]
+        return 144 + 2 * frame_x, height + metrics["caption"] + 2 * frame_y
+
     def windows(self):
         """Visible top-level windows (probe "windows")."""
         return self.probe("windows")[0]["windows"]

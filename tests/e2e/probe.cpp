@@ -9,6 +9,7 @@
 //   frame=W,H     SM_CYCAPTION, and the outer size for a W x H client area in the clock's styles
 //   tray          the taskbar window and all its descendants
 //   workarea      the work area (SPI_GETWORKAREA) and the screen's size
+//   metrics       SM_CYCAPTION, SM_CXFIXEDFRAME and SM_CYFIXEDFRAME
 //   control[=MS]  show an ordinary window for MS ms (taskbar button control case), then as `tray`
 //   minimize      minimise the clock, as a window manager's button does
 //   raise         put the `control` window at the top of the ordinary windows, as its program would
@@ -369,6 +370,11 @@ std::string Run(const std::string& arg) {
                std::to_string(r.right - r.left) + "," + std::to_string(r.bottom - r.top) + "]}";
     }
     if (cmd == "tray") return TrayJson("tray");
+    if (cmd == "metrics") {
+        return "{\"cmd\":\"metrics\",\"caption\":" + Num(static_cast<unsigned>(GetSystemMetrics(SM_CYCAPTION))) +
+               ",\"frame\":[" + Num(static_cast<unsigned>(GetSystemMetrics(SM_CXFIXEDFRAME))) + "," +
+               Num(static_cast<unsigned>(GetSystemMetrics(SM_CYFIXEDFRAME))) + "]}";
+    }
     if (cmd == "workarea") {
         RECT work{};
         const BOOL ok = SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);

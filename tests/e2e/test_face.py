@@ -101,8 +101,8 @@ class FaceTest(SharedSessionTest):
         window = info["window"]
         l, t, r, b = window["rect"]
         cl, ct, cr, cb = info["client"]
-        # The outer size is fixed; the 142 x 40 face fits in what the frame leaves.
-        self.assertEqual((r - l, b - t), (150, 65))
+        # The outer size holds the face in the frame the system draws; the 142 x 40 face fits in it.
+        self.assertEqual((r - l, b - t), self.s.mode_size(True, True))
         self.assertGreaterEqual(cr - cl, 142)
         self.assertGreaterEqual(cb - ct, 40)
         self.assertEqual((l, t), (100, 120), "position from the settings file")

@@ -14,8 +14,9 @@ DESIGNED_MENU = [
     ("&Über Kelvo Clock...", False, False), "-", ("&Beenden", False, False)]
 
 # Item chosen, then the outer size it must give: show date, title bar, both again.
-MODE_WALK = ((MENU.SHOW_DATE, (150, 50)), (MENU.SHOW_TITLE, (142, 25)), (MENU.SHOW_DATE, (142, 40)),
-             (MENU.SHOW_TITLE, (150, 65)))
+# Each item chosen in turn and the mode it leads to: (show date, show title bar).
+MODE_WALK = ((MENU.SHOW_DATE, (False, True)), (MENU.SHOW_TITLE, (False, False)), (MENU.SHOW_DATE, (True, False)),
+             (MENU.SHOW_TITLE, (True, True)))
 
 
 class MenuTrayTest(SharedSessionTest):
@@ -63,20 +64,20 @@ class MenuTrayTest(SharedSessionTest):
 
     def test_3_display_modes_through_the_menu(self):
         left_top = self.s.clock_rect()[:2]
-        for item, expected in MODE_WALK:
+        for item, (date, titled) in MODE_WALK:
+            expected = self.s.mode_size(date, titled)
             with self.subTest(item=item, size=expected):
                 self.s.choose(item)
                 rect = wait_until(lambda: (lambda r: r if size(r) == expected else None)(self.s.clock_rect()),
                                   timeout=5, what=f"outer size {expected}")
                 self.assertEqual(rect[:2], left_top, "the top-left corner moved")
                 info = self.s.clock()
-                titled = expected[0] == 150
                 self.assertEqual(bool(info["window"]["style"] & 0x00C00000), titled, "title bar")
                 if not titled:
                     self.assertEqual(tuple(info["client"]), rect, "no frame without the title bar")
                 icon = wait_until(self.s.tray_icon_rect, timeout=5, what="the icon after the switch")
                 self.assertEqual(size(icon), (16, 16), "one icon")
-                if expected[1] in (40, 65):
+                if date:
                     # The hidden date cells were drawn all along: the row is there at once.
                     img = self.s.grab()
                     client = info["client"]
@@ -147,7 +148,8 @@ class MenuTrayTest(SharedSessionTest):
         self.s.click(rect[0] + 60, rect[1] + 3 + 17 * MENU.SHOW_DATE + 8)
         try:
             self.s.wait_no_menu()
-            after = wait_until(lambda: (lambda r: r if size(r) == (150, 50) else None)(self.s.clock_rect()),
+            without_date = self.s.mode_size(False, True)
+            after = wait_until(lambda: (lambda r: r if size(r) == without_date else None)(self.s.clock_rect()),
                                timeout=5, what="the size without the date row")
             self.s.move(before[0] + 300, before[1] + 200)
             self.s.move(before[0] + 320, before[1] + 220)

@@ -6,7 +6,8 @@ from kelvo_e2e import MENU, wait_until
 
 KEYS = ("xpos", "ypos", "width", "height", "stayontop", "beephour", "beephalfhour", "showdate", "showtitle",
         "lngfile")
-FRESH = {"xpos": "10", "ypos": "10", "width": "150", "height": "65", "stayontop": "1", "beephour": "1",
+# width and height: the outer size with the date row and title bar (Session.mode_size).
+FRESH = {"xpos": "10", "ypos": "10", "stayontop": "1", "beephour": "1",
          "beephalfhour": "1", "showdate": "1", "showtitle": "1", "lngfile": "german.lng"}
 
 
@@ -38,11 +39,13 @@ class SettingsFileTest(unittest.TestCase):
     def test_fresh_start_then_changes_by_menu_and_drag_survive_every_way_of_ending(self):
         with ClockSession("settings") as s:
             s.wait_clock()
-            self.assertEqual(self.end_and_read(s, "exit item"), file_lines(FRESH),
+            width, height = s.mode_size(True, True)
+            fresh = dict(FRESH, width=str(width), height=str(height))
+            self.assertEqual(self.end_and_read(s, "exit item"), file_lines(fresh),
                              "a fresh start writes the example file")
             self.assertTrue(s.ini_text().endswith("\n"))
 
-            values = dict(FRESH)
+            values = dict(fresh)
             for how, option, key, move in (("exit item", MENU.STAY_ON_TOP, "stayontop", (120, 90)),
                                            ("close button", MENU.BEEP_HALF_HOUR, "beephalfhour", (-60, 150)),
                                            ("alt+F4", MENU.SHOW_DATE, "showdate", (200, -40))):

@@ -128,16 +128,15 @@ class ReleasesWriteNothingTest(unittest.TestCase):
                 (s.ini_path.read_bytes(), os.stat(s.ini_path).st_mtime_ns), before, f"{what} wrote the file"))
 
 
-# The four display modes as (show date, show title bar) and their outer sizes.
-MODES = {"date+title": ((True, True), (150, 65)), "title": ((False, True), (150, 50)),
-         "none": ((False, False), (142, 25)), "date": ((True, False), (142, 40))}
+# The four display modes as (show date, show title bar).
+MODES = {"date+title": (True, True), "title": (False, True), "none": (False, False), "date": (True, False)}
 # Every change between two modes once, one after the other.
 WALK = ["date+title", "title", "none", "date", "date+title", "none", "title", "date", "none", "date+title",
         "date", "title", "date+title"]
 
 
 def mode_ini(mode):
-    (date, title), _ = MODES[mode]
+    date, title = MODES[mode]
     return INI + f"showdate={int(date)}\r\nshowtitle={int(title)}\r\n"
 
 
@@ -168,18 +167,18 @@ class DisplayModePictureTest(unittest.TestCase):
                 s.start()
                 s.wait_clock()
                 self.foreground(s)
-                fresh[mode] = self.window_picture(s, MODES[mode][1])
+                fresh[mode] = self.window_picture(s, s.mode_size(*MODES[mode]))
                 fresh[mode][1].save_png(s.folder / f"fresh_{mode}.png")
 
             for before, after in zip(WALK, WALK[1:]):
                 with self.subTest(change=f"{before} -> {after}"):
-                    (date0, title0), _ = MODES[before]
-                    (date1, title1), size1 = MODES[after]
+                    date0, title0 = MODES[before]
+                    date1, title1 = MODES[after]
                     if date0 != date1:
                         s.choose(MENU.SHOW_DATE)
                     if title0 != title1:
                         s.choose(MENU.SHOW_TITLE)
-                    rect, picture = self.window_picture(s, size1)
+                    rect, picture = self.window_picture(s, s.mode_size(date1, title1))
                     picture.save_png(s.folder / f"change_{before}_to_{after}.png")
                     self.assertEqual(rect, fresh[after][0], "the window's place")
                     differing = len(picture.differing_pixels(fresh[after][1]))
@@ -197,7 +196,7 @@ class TrayMenuHeldButtonTest(unittest.TestCase):
     def test_press_drag_release_chooses_and_the_menu_still_closes(self):
         with Session("tray_drag", ini=INI) as s:
             s.wait_clock()
-            for button, expected in ((1, (150, 50)), (3, (150, 65))):
+            for button, expected in ((1, s.mode_size(False, True)), (3, s.mode_size(True, True))):
                 with self.subTest(button=button):
                     cx, cy = self.icon_centre(s)
                     s.press(cx, cy, button)
@@ -236,7 +235,7 @@ class TrayMenuHeldButtonTest(unittest.TestCase):
                     else:
                         s.click(400, 300)
                     s.wait_no_menu()
-                    self.assertEqual(size(s.clock_rect()), (150, 65), "nothing chosen")
+                    self.assertEqual(size(s.clock_rect()), s.mode_size(True, True), "nothing chosen")
 
 
 WS_MINIMIZE = 0x20000000
@@ -266,7 +265,7 @@ class QuickClickAndMinimiseTest(unittest.TestCase):
             s.wait_menu()
             s.release(1)
             self.assertFalse(s.clock()["window"]["style"] & WS_MINIMIZE, "restored when the menu opened")
-            self.assertEqual(size(s.clock_rect()), (150, 65))
+            self.assertEqual(size(s.clock_rect()), s.mode_size(True, True))
             s.key("Escape")
             s.wait_no_menu()
 
