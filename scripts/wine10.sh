@@ -67,6 +67,7 @@ kelvo_trixie_setup() {
   mirror=$(kelvo_trixie_mirror) ||
     { kelvo_wine10_fail "mirror" "no Debian mirror found in /etc/apt/sources.list.d/debian.sources or /etc/apt/sources.list"; return 1; }
   echo "Wine 10 run: making a Debian 13 userland in $root (from $mirror; takes some minutes)"
+  local started=$SECONDS
   # In mount namespaces of their own: debootstrap and dpkg mount /proc in the target, and an
   # interrupted one would leave it mounted. apt, not debootstrap, resolves the packages: debootstrap
   # takes no alternative in a dependency (dconf-service's "default-dbus-session-bus | dbus-session-bus").
@@ -95,6 +96,7 @@ kelvo_trixie_setup() {
   chroot "$new" apt-get clean
   kelvo_trixie_stamp >"$new/.kelvo-complete"
   mv "$new" "$root" || { kelvo_wine10_fail "userland set-up" "cannot move $new to $root"; return 1; }
+  echo "Wine 10 run: userland made in $((SECONDS - started)) s"
 }
 
 # Runs inside the namespaces (PID 1 there): mounts the chroot's file systems, then the commands given.

@@ -37,6 +37,10 @@ class DesktopSession(Session):
     def _start_desktop(self):
         env = self._x_env()
         subprocess.run(["wineserver", "-p"], env=env, check=True, stdout=self._log, stderr=self._log)
+        # The first Wine process of a session starts wineboot, which Wine 10's divides by zero under a
+        # frozen libfaketime: a plain one first, not faked (the shell desktop is that elsewhere).
+        subprocess.run(["wine", "cmd", "/c", "exit"], env=env, check=True, timeout=60, stdout=self._log,
+                       stderr=self._log)
         self._wm = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=self._log, stderr=self._log,
                                     start_new_session=True)
         wait_until(lambda: "window id" in self.x("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"), timeout=20,

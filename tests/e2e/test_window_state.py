@@ -212,8 +212,13 @@ class TrayMenuHeldButtonTest(unittest.TestCase):
                     s.probe("sleep=300")
                     held = s.grab().crop(*menu)
                     changed_rows = {y for _, y in held.differing_pixels(unheld)}
-                    self.assertTrue(changed_rows, "the item under the held pointer is highlighted")
-                    self.assertTrue(all(row <= y < row + 17 for y in changed_rows),
+                    self.assertTrue(any(row <= y < row + 17 for y in changed_rows),
+                                    "the item under the held pointer is highlighted")
+                    # Only Wine 10 opens the menu under the pointer (its work area includes the taskbar),
+                    # so the item under the press was highlighted and is no longer.
+                    pressed = cy - menu[1] if menu[1] <= cy < menu[3] else None
+                    self.assertTrue(all(row <= y < row + 17 or (pressed is not None and abs(y - pressed) < 17)
+                                        for y in changed_rows),
                                     f"only the item's row changes (rows {min(changed_rows)}..{max(changed_rows)})")
                     s.release(button)
                     s.wait_no_menu()
