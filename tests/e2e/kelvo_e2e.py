@@ -75,6 +75,11 @@ TIME_ROW_Y = 4
 DATE_ROW_Y = 20
 
 
+def face_size(date, title):
+    """The clock's client area in a display mode: the face with or without its date row."""
+    return (144 if title else 142), (40 if date else 25)
+
+
 def size(rect):
     """(width, height) of a rect (left, top, right, bottom)."""
     return rect[2] - rect[0], rect[3] - rect[1]
@@ -536,6 +541,13 @@ class Session:
         """The probe's "clock" answer."""
         return self.probe("clock")[0]
 
+    def mode_size(self, date, title):
+        """The clock's outer size in a display mode: its face and the frame this system draws around it."""
+        answer = self.probe("frame=%d,%d,%d" % (*face_size(date, title), int(title)))[0]
+        if not answer["ok"]:
+            raise AssertionError(f"no frame size: {answer}")
+        return tuple(answer["outer"])
+
     def clock_rect(self):
         info = self.clock()
         if not info.get("found"):
@@ -547,17 +559,6 @@ class Session:
         if not info.get("found"):
             raise AssertionError("no clock window")
         return tuple(info["client"])
-
-    def mode_size(self, date, title):
-        """The clock's outer size in a display mode: the face without a title bar; with one, the face
-        (144 x 40, or 144 x 25 without the date row) in the frame this system draws, which under the
-        caption and frame the sizes were designed for (Wine 8's) is 150 x 65 and 150 x 50."""
-        height = 40 if date else 25
-        if not title:
-            return 142, height
-        metrics = self.probe("metrics")[0]
-        frame_x, frame_y = metrics["frame"]
-        return 144 + 2 * frame_x, height + metrics["caption"] + 2 * frame_y
 
     def windows(self):
         """Visible top-level windows (probe "windows")."""

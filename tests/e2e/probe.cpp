@@ -6,10 +6,10 @@
 //   wait[=MS]     wait until the clock window is visible, then as `clock`
 //   clock         the clock window: rects, styles, owner, foreground
 //   windows       visible top-level windows
-//   frame=W,H     SM_CYCAPTION, and the outer size for a W x H client area in the clock's styles
+//   frame=W,H[,T] SM_CYCAPTION, and the outer size for a W x H client area in the clock's styles
+//                 (T: 1 with its title bar, 0 without; none: as the clock is now)
 //   tray          the taskbar window and all its descendants
 //   workarea      the work area (SPI_GETWORKAREA) and the screen's size
-//   metrics       SM_CYCAPTION, SM_CXFIXEDFRAME and SM_CYFIXEDFRAME
 //   control[=MS]  show an ordinary window for MS ms (taskbar button control case), then as `tray`
 //   minimize      minimise the clock, as a window manager's button does
 //   raise         put the `control` window at the top of the ordinary windows, as its program would
@@ -358,23 +358,25 @@ std::string Run(const std::string& arg) {
     if (cmd == "clock") return ClockJson();
     if (cmd == "windows") return WindowsJson();
     if (cmd == "frame") {
-        // frame=W,H: the caption height this prefix gives, and the outer size the system says a
-        // window of the clock's styles needs for a client area of W x H.
-        const HWND w = FindClock();
-        const std::string sizes = arg.substr(arg.find('=') + 1);
-        RECT r{0, 0, std::atoi(sizes.c_str()), std::atoi(sizes.c_str() + sizes.find(',') + 1)};
-        const BOOL ok = w && AdjustWindowRectEx(&r, static_cast<DWORD>(GetWindowLongW(w, GWL_STYLE)), FALSE,
-                                                static_cast<DWORD>(GetWindowLongW(w, GWL_EXSTYLE)));
+        // frame=W,H[,T]: the caption height this prefix gives, and the outer size the system says a
+        // window needs for a client area of W x H: one of the clock's styles now, or with T one of
+        // the clock's window styles with (1) or without (0) its title bar.
+        int w = 0, h = 0, title = -1;
+        std::sscanf(arg.c_str(), "frame=%d,%d,%d", &w, &h, &title);
+        RECT r{0, 0, w, h};
+        const HWND clock = FindClock();
+        DWORD style = WS_POPUP | WS_CLIPCHILDREN | (title == 1 ? WS_CAPTION | WS_SYSMENU : 0);
+        DWORD ex = title == 1 ? WS_EX_WINDOWEDGE : 0;
+        if (title < 0 && clock) {
+            style = static_cast<DWORD>(GetWindowLongW(clock, GWL_STYLE));
+            ex = static_cast<DWORD>(GetWindowLongW(clock, GWL_EXSTYLE));
+        }
+        const BOOL ok = (title >= 0 || clock) && AdjustWindowRectEx(&r, style, FALSE, ex);
         return "{\"cmd\":\"frame\",\"ok\":" + std::string(ok ? "true" : "false") +
                ",\"caption\":" + std::to_string(GetSystemMetrics(SM_CYCAPTION)) + ",\"outer\":[" +
                std::to_string(r.right - r.left) + "," + std::to_string(r.bottom - r.top) + "]}";
     }
     if (cmd == "tray") return TrayJson("tray");
-    if (cmd == "metrics") {
-        return "{\"cmd\":\"metrics\",\"caption\":" + Num(static_cast<unsigned>(GetSystemMetrics(SM_CYCAPTION))) +
-               ",\"frame\":[" + Num(static_cast<unsigned>(GetSystemMetrics(SM_CXFIXEDFRAME))) + "," +
-               Num(static_cast<unsigned>(GetSystemMetrics(SM_CYFIXEDFRAME))) + "]}";
-    }
     if (cmd == "workarea") {
         RECT work{};
         const BOOL ok = SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);

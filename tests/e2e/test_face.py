@@ -101,10 +101,10 @@ class FaceTest(SharedSessionTest):
         window = info["window"]
         l, t, r, b = window["rect"]
         cl, ct, cr, cb = info["client"]
-        # The outer size holds the face in the frame the system draws; the 142 x 40 face fits in it.
+        # The face fills the client area; the frame around it is the system's (150 x 65 in all under
+        # a 19-pixel caption).
         self.assertEqual((r - l, b - t), self.s.mode_size(True, True))
-        self.assertGreaterEqual(cr - cl, 142)
-        self.assertGreaterEqual(cb - ct, 40)
+        self.assertEqual((cr - cl, cb - ct), (144, 40))
         self.assertEqual((l, t), (100, 120), "position from the settings file")
         self.assertEqual(window["title"], " KELVO Clock")
         self.assertIsNotNone(info["owner"], "owned by the application window")

@@ -7,7 +7,7 @@ outer sizes are exactly 150 x 65 and 150 x 50.
 """
 import unittest
 
-from kelvo_e2e import CELL_X, DATE_ROW_Y, MENU, TIME_ROW_Y, Image, Session, size, wait_until
+from kelvo_e2e import CELL_X, DATE_ROW_Y, MENU, TIME_ROW_Y, Image, Session, face_size, size, wait_until
 from test_face_reference import FACES
 
 FACE = FACES[0]  # every digit in one picture, German date order
@@ -27,10 +27,6 @@ DESIGN_SIZES = {(True, True): (150, 65), (False, True): (150, 50), (False, False
 # From both options on: the item chosen and the mode (date row, title bar) it leads to.
 WALK = ((None, (True, True)), (MENU.SHOW_DATE, (False, True)), (MENU.SHOW_TITLE, (False, False)),
         (MENU.SHOW_DATE, (True, False)))
-
-
-def face_size(date, title):
-    return (144 if title else 142), (40 if date else 25)
 
 
 def cell_problems(shot, reference, date):
@@ -66,6 +62,7 @@ class FaceMetricsTest(unittest.TestCase):
                     rect = s.clock_rect()
                     self.assertEqual(rect[:2], (100, 120), "the top-left corner moved")
                     self.assertEqual(size(rect), tuple(frame["outer"]), "not the outer size the system gives")
+                    self.assertEqual(size(rect), s.mode_size(date, title))
                     if frame["caption"] == DESIGN_CAPTION:
                         self.assertEqual(size(rect), DESIGN_SIZES[(date, title)])
                     previous = []

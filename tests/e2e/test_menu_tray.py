@@ -13,8 +13,7 @@ DESIGNED_MENU = [
     ("&Titelleiste anzeigen", True, False), "-", ("Deutsch", True, True), ("English", False, True), "-",
     ("&Über Kelvo Clock...", False, False), "-", ("&Beenden", False, False)]
 
-# Item chosen, then the outer size it must give: show date, title bar, both again.
-# Each item chosen in turn and the mode it leads to: (show date, show title bar).
+# Item chosen, then the mode it must give (date row, title bar): show date, title bar, both again.
 MODE_WALK = ((MENU.SHOW_DATE, (False, True)), (MENU.SHOW_TITLE, (False, False)), (MENU.SHOW_DATE, (True, False)),
              (MENU.SHOW_TITLE, (True, True)))
 
@@ -65,6 +64,7 @@ class MenuTrayTest(SharedSessionTest):
     def test_3_display_modes_through_the_menu(self):
         left_top = self.s.clock_rect()[:2]
         for item, (date, titled) in MODE_WALK:
+            # 150 x 50, 142 x 25, 142 x 40, 150 x 65 under a 19-pixel caption.
             expected = self.s.mode_size(date, titled)
             with self.subTest(item=item, size=expected):
                 self.s.choose(item)

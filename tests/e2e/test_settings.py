@@ -39,6 +39,8 @@ class SettingsFileTest(unittest.TestCase):
     def test_fresh_start_then_changes_by_menu_and_drag_survive_every_way_of_ending(self):
         with ClockSession("settings") as s:
             s.wait_clock()
+            # The size both rows and the title bar take with this system's frame (150 x 65 under a
+            # 19-pixel caption).
             width, height = s.mode_size(True, True)
             fresh = dict(FRESH, width=str(width), height=str(height))
             self.assertEqual(self.end_and_read(s, "exit item"), file_lines(fresh),

@@ -128,7 +128,8 @@ class ReleasesWriteNothingTest(unittest.TestCase):
                 (s.ini_path.read_bytes(), os.stat(s.ini_path).st_mtime_ns), before, f"{what} wrote the file"))
 
 
-# The four display modes as (show date, show title bar).
+# The four display modes as (show date, show title bar); their outer sizes are the ones this system's
+# frame gives (Session.mode_size: 150 x 65, 150 x 50, 142 x 25, 142 x 40 under a 19-pixel caption).
 MODES = {"date+title": (True, True), "title": (False, True), "none": (False, False), "date": (True, False)}
 # Every change between two modes once, one after the other.
 WALK = ["date+title", "title", "none", "date", "date+title", "none", "title", "date", "none", "date+title",
@@ -196,7 +197,8 @@ class TrayMenuHeldButtonTest(unittest.TestCase):
     def test_press_drag_release_chooses_and_the_menu_still_closes(self):
         with Session("tray_drag", ini=INI) as s:
             s.wait_clock()
-            for button, expected in ((1, s.mode_size(False, True)), (3, s.mode_size(True, True))):
+            for button, date in ((1, False), (3, True)):
+                expected = s.mode_size(date, True)
                 with self.subTest(button=button):
                     cx, cy = self.icon_centre(s)
                     s.press(cx, cy, button)
