@@ -36,6 +36,9 @@ class AboutTest(SharedSessionTest):
         s.choose(MENU.ABOUT)
         about = self.wait_about("the About window")
         type(self).about = about
+        l, t, r, b = self.client_of(about)
+        # Shown before its first paint: the picture once the client area has its colour.
+        wait_until(lambda: s.grab().pixel(l, b - 1) == WINDOW_BLUE, timeout=5, what="the About window drawn")
         shot = s.screenshot("about.png")
         type(self).shot = shot
 
@@ -46,9 +49,6 @@ class AboutTest(SharedSessionTest):
         self.assertEqual(about["rect"][:2], (work[0] + (work[2] - work[0] - w) // 2,
                                              work[1] + (work[3] - work[1] - h) // 2), about)
         self.assertEqual(self.s.probe("windows")[0]["foreground"], about["hwnd"])
-
-        l, t, r, b = self.client_of(about)
-        self.assertEqual(shot.pixel(l, b - 1), WINDOW_BLUE, "client rect or colour")
 
         def box(x0, y0, x1, y1):
             return l + x0, t + y0, l + x1, t + y1
