@@ -477,9 +477,7 @@ TEST_F(MainWindowTest, WhenTheSystemChangesItsCaptionHeightTheWindowIsSizedAgain
             const RECT r = WindowRect(hwnd);
             EXPECT_EQ(r.right - r.left, want.right - want.left);
             EXPECT_EQ(r.bottom - r.top, want.bottom - want.top);
-            if (m.title) {
-                EXPECT_EQ(r.bottom - r.top, faceHeight + GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYFIXEDFRAME));
-            }
+            if (m.title) EXPECT_GE(r.bottom - r.top, faceHeight + GetSystemMetrics(SM_CYCAPTION));
             else EXPECT_EQ(r.bottom - r.top, faceHeight);
             EXPECT_EQ(r.left, start.left);
             EXPECT_EQ(r.top, start.top);

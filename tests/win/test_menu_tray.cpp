@@ -407,9 +407,11 @@ TEST_F(MenuTest, TheReleaseOfTheIconPressUnderTheMenuChoosesNothingAndADragOntoA
     System().TrackPopup = &TrackUnderThePointer;
     RECT work{};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    // Away from the clock, over nothing of ours, as the taskbar is.
+    // Away from the clock, on a window that stands for the taskbar.
     const POINT press{(work.left + work.right) / 2 + 100, (work.top + work.bottom) / 2 + 100};
     Record().cursor = press;
+    const HWND taskbar = CreateWindowExW(WS_EX_TOPMOST, L"STATIC", L"taskbar", WS_POPUP | WS_VISIBLE, press.x - 50,
+                                         press.y - 20, 100, 40, nullptr, nullptr, nullptr, nullptr);
     const HDESK desktop = GetThreadDesktop(GetCurrentThreadId());
 
     struct Case {
@@ -424,7 +426,13 @@ TEST_F(MenuTest, TheReleaseOfTheIconPressUnderTheMenuChoosesNothingAndADragOntoA
         const std::vector<bool> before = Marks();
         REQUIRE_INPUT_CALL(SetCursorPos(press.x, press.y), "SetCursorPos");
         REQUIRE_INPUT_CALL(LeftButton(true), "SendInput");
-        // The shell's callback for the press, while the button is still down.
+        // The taskbar takes the press, then the shell calls back while the button is still down.
+        const DWORD until = GetTickCount() + 2000;
+        do {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+            Pump();
+        } while ((GetAsyncKeyState(VK_LBUTTON) >= 0 || (HIWORD(GetQueueStatus(QS_MOUSEBUTTON)) & QS_MOUSEBUTTON)) &&
+                 static_cast<int>(until - GetTickCount()) > 0);
         ASSERT_TRUE(PostMessageW(Hwnd(), WM_TRAYICON, 1, WM_LBUTTONDOWN));
 
         std::atomic<bool> done{false};
@@ -450,7 +458,8 @@ TEST_F(MenuTest, TheReleaseOfTheIconPressUnderTheMenuChoosesNothingAndADragOntoA
                 Sleep(400);
                 openAfterRelease = OpenMenuWindow() != nullptr;
                 if (openAfterRelease && c.clickOn >= 0) {
-                    MouseTo(ItemCentre(menu, c.clickOn));
+                    // Asked again: under Wine the menu may have been opened once more (wine::TrackMenu).
+                    MouseTo(ItemCentre(OpenMenuWindow(), c.clickOn));
                     Sleep(100);
                     LeftButton(true);
                     Sleep(50);
@@ -492,6 +501,7 @@ TEST_F(MenuTest, TheReleaseOfTheIconPressUnderTheMenuChoosesNothingAndADragOntoA
         EXPECT_EQ(Marks(), want);
         EXPECT_EQ(ShowDate, want[3]);
     }
+    DestroyWindow(taskbar);
 }
 
 TEST_F(MenuTest, WithoutACursorPositionTheTrayMenuOpensAtTheIconOrTheWindow) {
