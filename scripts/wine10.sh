@@ -120,8 +120,8 @@ kelvo_trixie_enter() {  # kelvo_trixie_enter ROOT WORKTREE PYTHON COMMAND...
 }
 
 # The commands run in the chroot: a prefix template made by Wine 10, then the tests.
-kelvo_wine10_inside() {  # kelvo_wine10_inside WINE10_DIR BUILD_DIR TESTS
-  local dir=$1 build=$2 tests=$3
+kelvo_wine10_inside() {  # kelvo_wine10_inside WINE10_DIR BUILD_DIR TESTS JOBS
+  local dir=$1 build=$2 tests=$3 jobs=$4
   export HOME=$dir/home WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
   export KELVO_PREFIX_TEMPLATE_OVERRIDE=$dir/wineprefix KELVO_WORK_OVERRIDE=$dir/work
   mkdir -p "$HOME" "$dir/work"
@@ -146,13 +146,18 @@ kelvo_wine10_inside() {  # kelvo_wine10_inside WINE10_DIR BUILD_DIR TESTS
   # tests and the end-to-end groups; not the reproducibility build, nor the resources read back by
   # Debian's tools, which run no Wine.
   ctest --test-dir "$build" -R "$tests" -E '^(release_reproducible|e2e_test_resources)$' -FS release_zip \
-    -j "${KELVO_TEST_JOBS:-2}" --output-on-failure --output-junit "$dir/results.xml"
+    -j "$jobs" --output-on-failure --output-junit "$dir/results.xml"
 }
 
 # The whole Wine 10 run; fails with a message naming the step that failed.
 kelvo_wine10() {
   [ "$(id -u)" -eq 0 ] || { kelvo_wine10_fail "start" "needs root (debootstrap, chroot, mounts)"; return 1; }
   local build=$KELVO_BUILD/mingw64
+  # Only the worktree is bound into the chroot, at the same path.
+  case "$KELVO_BUILD/" in
+    "$KELVO_ROOT"/*) ;;
+    *) kelvo_wine10_fail "start" "the build folder $KELVO_BUILD is not inside $KELVO_ROOT"; return 1 ;;
+  esac
   [ -f "$build/CTestTestfile.cmake" ] || { kelvo_wine10_fail "start" "no build in $build (kelvo_build mingw64)"; return 1; }
   (
     # One set-up at a time; runs that find the userland made go on at once.
@@ -173,6 +178,7 @@ kelvo_wine10() {
     unshare --mount --pid --fork --propagation private --kill-child \
       bash -c "$(declare -f kelvo_trixie_enter kelvo_wine10_inside); kelvo_trixie_enter \"\$@\"" _ \
       "$root" "$KELVO_ROOT" "$python" bash -c "$(declare -f kelvo_wine10_inside); kelvo_wine10_inside \"\$@\"" _ \
-      "$KELVO_WINE10_DIR" "$build" "${KELVO_WINE10_TESTS:-^(win_inprocess|e2e_.*)\$}"
+      "$KELVO_WINE10_DIR" "$build" "${KELVO_WINE10_TESTS:-^(win_inprocess|e2e_.*)\$}" \
+      "${KELVO_TEST_JOBS:-2}"
   )
 }
