@@ -93,6 +93,8 @@ UniqueMenu TPopupMenu::BuildMenu() const {
 
 void TPopupMenu::Popup(int x, int y) {
     UniqueMenu menu = BuildMenu();
+    // Where the press went down is where the pointer is as the menu opens; the point asked for
+    // may be another (the window's, for the keyboard).
     POINT pointer{x, y};
     ::GetCursorPos(&pointer);
     OpeningPress press{{pointer.x, pointer.y}};

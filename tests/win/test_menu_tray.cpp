@@ -106,6 +106,18 @@ bool WaitFor(const std::function<bool()>& condition, DWORD ms = 5000) {
     return true;
 }
 
+// While set, the next left release is kept from every message loop of the thread, as when the
+// taskbar held the press and takes its release: the menu's loop sees no button message.
+std::atomic<bool> taskbarTakesRelease{false};
+LRESULT CALLBACK TakeRelease(int code, WPARAM wParam, LPARAM lParam) {
+    auto* msg = reinterpret_cast<MSG*>(lParam);
+    if (code == HC_ACTION && taskbarTakesRelease && msg->message == WM_LBUTTONUP) {
+        msg->message = WM_NULL;
+        if (wParam == PM_REMOVE) taskbarTakesRelease = false;
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
 // Real mouse input: a move to a screen point, a press or a release of the left button.
 bool MouseTo(POINT at) {
     INPUT in{};
@@ -414,15 +426,22 @@ TEST_F(MenuTest, TheReleaseOfTheIconPressUnderTheMenuChoosesNothingAndADragOntoA
                                          press.y - 20, 100, 40, nullptr, nullptr, nullptr, nullptr);
     const HDESK desktop = GetThreadDesktop(GetCurrentThreadId());
 
+    const UniqueHook takeRelease(SetWindowsHookExW(WH_GETMESSAGE, &TakeRelease, nullptr, GetCurrentThreadId()));
     struct Case {
         const char* what;
         int dragTo;   // item the pointer is dragged onto before the release, -1: released where pressed
         int clickOn;  // item clicked once the release has left the menu open, -1: none
+        // The release goes to the taskbar, not to the menu: wine::TrackMenu's case, which runs
+        // under Wine only (Windows hands the menu the held press and its release).
+        bool taskbarTakesRelease;
     };
-    const Case cases[] = {{"released where pressed, then a click on an item", -1, 1},
-                          {"dragged onto an item and released there", 3, -1}};
+    const Case cases[] = {{"released where pressed, then a click on an item", -1, 1, false},
+                          {"dragged onto an item and released there", 3, -1, false},
+                          {"released where pressed, the taskbar taking it, then a click", -1, 1, true},
+                          {"dragged onto an item, the taskbar taking the release", 3, -1, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        if (c.taskbarTakesRelease && !wine::Running()) continue;
         const std::vector<bool> before = Marks();
         REQUIRE_INPUT_CALL(SetCursorPos(press.x, press.y), "SetCursorPos");
         REQUIRE_INPUT_CALL(LeftButton(true), "SendInput");
@@ -433,6 +452,7 @@ TEST_F(MenuTest, TheReleaseOfTheIconPressUnderTheMenuChoosesNothingAndADragOntoA
             Pump();
         } while ((GetAsyncKeyState(VK_LBUTTON) >= 0 || (HIWORD(GetQueueStatus(QS_MOUSEBUTTON)) & QS_MOUSEBUTTON)) &&
                  static_cast<int>(until - GetTickCount()) > 0);
+        taskbarTakesRelease = c.taskbarTakesRelease;
         ASSERT_TRUE(PostMessageW(Hwnd(), WM_TRAYICON, 1, WM_LBUTTONDOWN));
 
         std::atomic<bool> done{false};
@@ -482,6 +502,8 @@ TEST_F(MenuTest, TheReleaseOfTheIconPressUnderTheMenuChoosesNothingAndADragOntoA
         }
         user.join();
         Pump();
+        EXPECT_FALSE(taskbarTakesRelease) << "the release never came";
+        taskbarTakesRelease = false;
 
         ASSERT_TRUE(opened) << "no menu opened";
         // The menu lay under the press: the release landed on its last item.

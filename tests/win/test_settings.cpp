@@ -20,17 +20,18 @@ const wchar_t* const kKeys[] = {L"xpos",     L"ypos",         L"width",    L"hei
                                 L"beephour", L"beephalfhour", L"showdate", L"showtitle", L"lngfile"};
 constexpr const wchar_t* kFlush = L"(flush)";
 
-// The outer size with the title bar: the face (144 x 40, 144 x 25 without the date row) in the
-// frame the system draws; 150 x 65 and 150 x 50 under the caption and frame it was designed for.
-int TitledWidth() { return 144 + 2 * GetSystemMetrics(SM_CXFIXEDFRAME); }
-int TitledHeight(bool date) {
-    return (date ? 40 : 25) + GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYFIXEDFRAME);
+// The window's outer size in a display mode, its face with the frame this system draws: with the
+// title bar 150 x 65 and 150 x 50 under a 19-pixel caption.
+SIZE ModeSize(bool date, bool title) {
+    RECT r{0, 0, title ? 144 : 142, date ? 40 : 25};
+    if (title) AdjustWindowRectEx(&r, WS_POPUP | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU, FALSE, WS_EX_WINDOWEDGE);
+    return {r.right - r.left, r.bottom - r.top};
 }
 
 // What the clock holds that the file stores, as it should be after start-up and in the file
 // after a save.
 struct Values {
-    int x = 10, y = 10, width = TitledWidth(), height = TitledHeight(true);
+    int x = 10, y = 10, width = ModeSize(true, true).cx, height = ModeSize(true, true).cy;
     bool on[5] = {true, true, true, true, true};
     std::string language = "german.lng";
 };
@@ -154,7 +155,7 @@ TEST_F(SettingsTest, EachKeyIsReadByItsRulesAndTheNextSaveWritesWhatTheClockOpen
     };
     const Case cases[] = {
         {"showdate=0\r\nshowtitle=0\r\n", {.width = 142, .height = 25, .on = {true, true, true, false, false}}},
-        {"showdate=0\r\n", {.height = TitledHeight(false), .on = {true, true, true, false, true}}},
+        {"showdate=0\r\n", {.height = ModeSize(false, true).cy, .on = {true, true, true, false, true}}},
         {"stayontop=2\r\nbeephour=false\r\nbeephalfhour=0\r\n", {.on = {true, true, false, true, true}}},
         {"stayontop=-1\r\nbeephour=\r\n", {}},
         {"stayontop=0\r\n", {.on = {false, true, true, true, true}}},
@@ -170,8 +171,10 @@ TEST_F(SettingsTest, EachKeyIsReadByItsRulesAndTheNextSaveWritesWhatTheClockOpen
         {"xpos=-150\r\nwidth=150\r\nheight=65\r\n", {.x = static_cast<int>(work.left)}},
         {"xpos=-5000\r\nypos=-5000\r\nwidth=150\r\nheight=65\r\n",
          {.x = static_cast<int>(work.left), .y = static_cast<int>(work.top)}},
-        {"xpos=5000\r\nypos=300\r\nwidth=150\r\nheight=65\r\n", {.x = static_cast<int>(work.right) - TitledWidth(), .y = 300}},
-        {"xpos=400\r\nypos=9000\r\nwidth=150\r\nheight=65\r\n", {.x = 400, .y = static_cast<int>(work.bottom) - TitledHeight(true)}},
+        {"xpos=5000\r\nypos=300\r\nwidth=150\r\nheight=65\r\n",
+         {.x = static_cast<int>(work.right) - ModeSize(true, true).cx, .y = 300}},
+        {"xpos=400\r\nypos=9000\r\nwidth=150\r\nheight=65\r\n",
+         {.x = 400, .y = static_cast<int>(work.bottom) - ModeSize(true, true).cy}},
         // Judged at the size it opens with, not the stored one it never keeps.
         {"xpos=-200\r\nypos=-250\r\nwidth=300\r\nheight=300\r\n",
          {.x = static_cast<int>(work.left), .y = static_cast<int>(work.top)}},
@@ -222,7 +225,8 @@ TEST_F(SettingsTest, OtherSectionsAndKeysSurviveEverySave) {
     const std::size_t end = lower.find("\r\n[", start);
     const std::size_t body = start + 10;  // at the CRLF after the section's name
     const std::string section = lower.substr(body, end == std::string::npos ? std::string::npos : end + 2 - body);
-    const std::string width = "width=" + std::to_string(TitledWidth()), height = "height=" + std::to_string(TitledHeight(true));
+    const std::string width = "width=" + std::to_string(ModeSize(true, true).cx);
+    const std::string height = "height=" + std::to_string(ModeSize(true, true).cy);
     for (const char* line : {"xpos=250", "ypos=10", width.c_str(), height.c_str(), "stayontop=1", "beephour=1",
                              "beephalfhour=1", "showdate=1", "showtitle=1", "lngfile=english.lng", "color=blue"}) {
         const std::string key = "\r\n" + std::string(line, static_cast<std::size_t>(std::strchr(line, '=') - line + 1));
