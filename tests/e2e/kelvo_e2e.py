@@ -5,6 +5,7 @@ Mouse and keys are real X events (xdotool), screenshots are the X root window (I
 import), and what the clock's windows are is asked of probe.exe, which joins the same desktop.
 Python 3 standard library only.
 """
+import atexit
 import json
 import os
 import re
@@ -28,15 +29,23 @@ def _env_path(name, fallback):
     return Path(value) if value else Path(fallback)
 
 
+def _override(name, setting, fallback):
+    """A run under another Wine (scripts/wine10.sh) sets name, which wins over what ctest sets."""
+    return Path(os.environ[name]) if os.environ.get(name) else _env_path(setting, fallback)
+
+
 EXE = _env_path("KELVO_E2E_EXE", _DEFAULT_BUILD / "src" / "KelvoClock.exe")
 EXE_NOSOUNDS = _env_path("KELVO_E2E_EXE_NOSOUNDS", _DEFAULT_BUILD / "src" / "KelvoClockNoSounds.exe")
 EXE_LONG_NOTICE = _env_path("KELVO_E2E_EXE_LONG_NOTICE", _DEFAULT_BUILD / "src" / "KelvoClockLongNotice.exe")
 PROBE = _env_path("KELVO_E2E_PROBE", _DEFAULT_BUILD / "tests" / "e2e" / "probe.exe")
 BUILD_SETTINGS = _env_path("KELVO_E2E_BUILD_SETTINGS", _DEFAULT_BUILD / "generated" / "build_settings.h")
-WORK = _env_path("KELVO_E2E_WORK", _DEFAULT_BUILD / "tests" / "e2e" / "work")
+WORK = _override("KELVO_WORK_OVERRIDE", "KELVO_E2E_WORK", _DEFAULT_BUILD / "tests" / "e2e" / "work")
 LIBFAKETIME = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
-PREFIX_TEMPLATE = _env_path("KELVO_E2E_PREFIX_TEMPLATE",
+PREFIX_TEMPLATE = _override("KELVO_PREFIX_TEMPLATE_OVERRIDE", "KELVO_E2E_PREFIX_TEMPLATE",
                             os.environ.get("WINEPREFIX") or _ROOT / "build" / "wineprefix")
+# Class of the window Wine 10 gives each notification-area icon, a child of the taskbar; Wine 8
+# draws the icons onto the taskbar itself.
+TRAY_ICON_CLASS = "__wine_tray_icon"
 
 
 class MENU:
@@ -345,17 +354,25 @@ class SharedSessionTest(unittest.TestCase):
     def open_session(cls, session):
         cls.s = session
         session.__enter__()
+        # A class cleanup, not tearDownClass: it runs also when the rest of setUpClass fails.
+        cls.addClassCleanup(session.__exit__, None, None, None)
         return session
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.s.__exit__(None, None, None)
 
     def tearDown(self):
         try:
             self.s.screenshot(self._testMethodName + ".png")
         except Exception:
             pass
+
+
+# Sessions not yet torn down: ended at exit, whatever way the test run ends.
+_open_sessions = set()
+
+
+@atexit.register
+def _end_open_sessions():
+    for session in list(_open_sessions):
+        session._teardown()
 
 
 class Session:
@@ -418,6 +435,7 @@ class Session:
     # ---- set-up and tear-down ---------------------------------------------------------------------
 
     def __enter__(self):
+        _open_sessions.add(self)
         try:
             self._log = open(self.folder / "session.log", "ab")
             self._make_prefix()
@@ -507,6 +525,7 @@ class Session:
         return self.clock_process
 
     def _teardown(self):
+        _open_sessions.discard(self)
         _kill_group(self.clock_process)
         if self._probe is not None:
             self._probe.close()
@@ -746,14 +765,20 @@ class Session:
         if not tray.get("found"):
             return None
         l, t, r, b = tray["taskbar"]["rect"]
-        rights = [c["rect"][2] for c in tray["children"] if c["visible"] and c["direct"]]
+        rights = [c["rect"][2] for c in tray["children"]
+                  if c["visible"] and c["direct"] and c["class"] != TRAY_ICON_CLASS]
         return max(rights + [l]), t, r, b
+
+    def tray_icons_are_windows(self):
+        """True where each notification-area icon is a child window of the taskbar (Wine 10), not a
+        drawing on it (Wine 8); the clock's icon must be there."""
+        return any(c["class"] == TRAY_ICON_CLASS for c in self.taskbar().get("children", ()))
 
     def tray_icon_rect(self, img=None):
         """Rect of the clock's icon in the notification area, or None.
 
-        Wine draws the icons onto the taskbar itself (they are no windows), so the icon is found in a
-        screenshot: the clock's 16 x 16 icon is navy and cyan only."""
+        The icon is found in a screenshot, where the user sees it (Wine 8 draws the icons onto the
+        taskbar, Wine 10 into a 20 x 20 child window each): the clock's 16 x 16 icon is navy and cyan only."""
         area = self.notification_area()
         if area is None:
             return None

@@ -9,6 +9,7 @@
 //   frame=W,H[,T] SM_CYCAPTION, and the outer size for a W x H client area in the clock's styles
 //                 (T: 1 with its title bar, 0 without; none: as the clock is now)
 //   tray          the taskbar window and all its descendants
+//   workarea      the work area (SPI_GETWORKAREA) and the screen's size
 //   control[=MS]  show an ordinary window for MS ms (taskbar button control case), then as `tray`
 //   minimize      minimise the clock, as a window manager's button does
 //   raise         put the `control` window at the top of the ordinary windows, as its program would
@@ -483,6 +484,13 @@ std::string Run(const std::string& arg) {
                std::to_string(r.right - r.left) + "," + std::to_string(r.bottom - r.top) + "]}";
     }
     if (cmd == "tray") return TrayJson("tray");
+    if (cmd == "workarea") {
+        RECT work{};
+        const BOOL ok = SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+        return "{\"cmd\":\"workarea\",\"ok\":" + std::string(ok ? "true" : "false") + ",\"rect\":" + RectJson(work) +
+               ",\"screen\":[" + Num(static_cast<unsigned>(GetSystemMetrics(SM_CXSCREEN))) + "," +
+               Num(static_cast<unsigned>(GetSystemMetrics(SM_CYSCREEN))) + "]}";
+    }
     if (cmd == "control") return ControlJson(ArgMs(arg, 1500));
     if (cmd == "menu") return MenuJson("menu", true, ArgMs(arg, 5000));
     if (cmd == "nomenu") return MenuJson("nomenu", false, ArgMs(arg, 5000));

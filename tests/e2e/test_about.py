@@ -48,18 +48,19 @@ class AboutTest(SharedSessionTest):
         s.choose(MENU.ABOUT)
         about = self.wait_about("the About window")
         type(self).about = about
+        l, t, r, b = self.client_of(about)
+        # Shown before its first paint: the picture once the client area has its colour.
+        wait_until(lambda: s.grab().pixel(l, b - 1) == WINDOW_BLUE, timeout=5, what="the About window drawn")
         shot = s.screenshot("about.png")
         type(self).shot = shot
 
-        # Centred on the work area, the screen above the taskbar.
-        work = (0, 0, s.desktop[0], s.taskbar()["taskbar"]["rect"][1])
+        # Centred on the work area as the system reports it: the screen above the taskbar in Wine 8's
+        # shell desktop, the whole screen in Wine 10's, whose work area includes the taskbar.
+        work = tuple(s.probe("workarea")[0]["rect"])
         w, h = size(about["rect"])
         self.assertEqual(about["rect"][:2], (work[0] + (work[2] - work[0] - w) // 2,
                                              work[1] + (work[3] - work[1] - h) // 2), about)
         self.assertEqual(self.s.probe("windows")[0]["foreground"], about["hwnd"])
-
-        l, t, r, b = self.client_of(about)
-        self.assertEqual(shot.pixel(l, b - 1), WINDOW_BLUE, "client rect or colour")
 
         def box(x0, y0, x1, y1):
             return l + x0, t + y0, l + x1, t + y1

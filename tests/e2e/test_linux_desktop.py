@@ -48,6 +48,10 @@ class DesktopSession(Session):
     def _start_desktop(self):
         env = self._x_env()
         subprocess.run(["wineserver", "-p"], env=env, check=True, stdout=self._log, stderr=self._log)
+        # The first Wine process of a session starts wineboot, which Wine 10's divides by zero under a
+        # frozen libfaketime: a plain one first, not faked (the shell desktop is that elsewhere).
+        subprocess.run(["wine", "cmd", "/c", "exit"], env=env, check=True, timeout=60, stdout=self._log,
+                       stderr=self._log)
         self._wm = self._panel = self._probe = None
         if self.wm is not None:
             self._wm = subprocess.Popen(WINDOW_MANAGERS[self.wm], env=env, stdout=self._log, stderr=self._log,

@@ -6,7 +6,8 @@ from kelvo_e2e import MENU, wait_until
 
 KEYS = ("xpos", "ypos", "width", "height", "stayontop", "beephour", "beephalfhour", "showdate", "showtitle",
         "lngfile")
-FRESH = {"xpos": "10", "ypos": "10", "width": "150", "height": "65", "stayontop": "1", "beephour": "1",
+# width and height: the outer size with the date row and title bar (Session.mode_size).
+FRESH = {"xpos": "10", "ypos": "10", "stayontop": "1", "beephour": "1",
          "beephalfhour": "1", "showdate": "1", "showtitle": "1", "lngfile": "german.lng"}
 
 

@@ -214,8 +214,13 @@ class TrayMenuHeldButtonTest(unittest.TestCase):
                     s.probe("sleep=300")
                     held = s.grab().crop(*menu)
                     changed_rows = {y for _, y in held.differing_pixels(unheld)}
-                    self.assertTrue(changed_rows, "the item under the held pointer is highlighted")
-                    self.assertTrue(all(row <= y < row + 17 for y in changed_rows),
+                    self.assertTrue(any(row <= y < row + 17 for y in changed_rows),
+                                    "the item under the held pointer is highlighted")
+                    # Only Wine 10 opens the menu under the pointer (its work area includes the taskbar),
+                    # so the item under the press was highlighted and is no longer.
+                    pressed = cy - menu[1] if menu[1] <= cy < menu[3] else None
+                    self.assertTrue(all(row <= y < row + 17 or (pressed is not None and abs(y - pressed) < 17)
+                                        for y in changed_rows),
                                     f"only the item's row changes (rows {min(changed_rows)}..{max(changed_rows)})")
                     s.release(button)
                     s.wait_no_menu()
@@ -225,6 +230,9 @@ class TrayMenuHeldButtonTest(unittest.TestCase):
             # (Under Wine, a press on the icon just after Escape closed its menu opens none; so Escape last.)
             for close in ("click elsewhere", "Escape"):
                 with self.subTest(close=close):
+                    if close == "Escape" and s.tray_icons_are_windows():
+                        self.skipTest("holds on Wine 8 only: under Wine 10, once a menu the icon opened "
+                                      "on a right press has closed, keys no longer reach its next menu")
                     cx, cy = self.icon_centre(s)
                     s.move(cx, cy)
                     s.probe("sleep=500")

@@ -18,6 +18,9 @@ import kelvo_e2e  # noqa: E402
 
 def main():
     work, program, args = Path(sys.argv[1]), sys.argv[2], sys.argv[3:]
+    if os.environ.get("KELVO_WORK_OVERRIDE"):
+        # A run under another Wine keeps its own work folder (scripts/wine10.sh).
+        work = Path(os.environ["KELVO_WORK_OVERRIDE"]) / work.name
     template = kelvo_e2e.PREFIX_TEMPLATE
     if not (template / "system.reg").is_file():
         print(f"no Wine prefix at {template} (scripts/test.sh makes one)", file=sys.stderr)
