@@ -89,8 +89,9 @@ stop_program() {  # stop_program SESSION PID: ends it and waits for its face to 
 }
 
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-# CPU time in nanoseconds, all threads: the same time as utime + stime, without its 10 ms steps.
-cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{n += $1} END {print n + 0}'; }
+# CPU time in nanoseconds, all threads: the same time as utime + stime, without its 10 ms steps;
+# printed whole (mawk prints a large sum as 2.86e+09).
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{n += $1} END {printf "%.0f\n", n}'; }
 wineserver_of() {  # the wineserver of a session's prefix
     local p
     for p in $(pgrep -x wineserver64; pgrep -x wineserver); do
