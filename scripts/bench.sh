@@ -230,8 +230,9 @@ ticks = open(f"{run}/tick_bench.txt").read()
 
 rows = []
 def row(name, clock, base, unit, goal, limit):
-    ratio = clock / base if base else float("inf")
-    rows.append((name, f"{clock:,.0f} {unit}", f"{base:,.0f} {unit}", f"{ratio:.2f}x" if base else "-", goal,
+    # Against less than one unit (the floor's X server: a fraction of a ms an hour) a ratio says nothing.
+    ratio = clock / base if base >= 1 else float("inf")
+    rows.append((name, f"{clock:,.0f} {unit}", f"{base:,.0f} {unit}", f"{ratio:.2f}x" if base >= 1 else "-", goal,
                  "-" if limit == float("inf") else "yes" if ratio <= limit else "NO"))
 row("Start-up to 16 cells (median of %d)" % len(start["clock"]), statistics.median(start["clock"]),
     statistics.median(start["base"]), "ms", "<= 1.3x", 1.3)
