@@ -4,10 +4,9 @@
 #include <windows.h>
 
 #include <array>
-#include <cstdint>
 
+#include "bench_cell.h"
 #include "bench_window.h"
-#include "core/colour.h"
 #include "core/glyphs.h"
 
 namespace {
@@ -18,26 +17,6 @@ constexpr int kCell = kelvo::kGlyphSize;
 std::array<HBITMAP, kelvo::kGlyphCount> glyphs{};
 HDC glyphDc = nullptr;
 bool ticked = false;
-
-// Made the way the clock draws its cells: glyph ink on glyph ground, no transparent pixels.
-HBITMAP MakeGlyph(int index) {
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-    bi.bmiHeader.biWidth = kCell;
-    bi.bmiHeader.biHeight = -kCell;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP bmp = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!bmp) return nullptr;
-    auto* px = static_cast<std::uint32_t*>(bits);
-    const kelvo::GlyphPixels& pattern = kelvo::glyphPixels(index);
-    for (std::size_t i = 0; i < pattern.size(); ++i) {
-        px[i] = kelvo::swapRedBlue(pattern[i] ? kelvo::kGlyphInk : kelvo::kGlyphGround);
-    }
-    return bmp;
-}
 
 // The sixteen glyph indexes for now, left to right: HH:MM:SS above DD.MM.YY.
 std::array<int, 16> FaceNow() {
@@ -81,7 +60,7 @@ LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
-    for (int i = 0; i < kelvo::kGlyphCount; ++i) glyphs[static_cast<std::size_t>(i)] = MakeGlyph(i);
+    for (int i = 0; i < kelvo::kGlyphCount; ++i) glyphs[static_cast<std::size_t>(i)] = bench::MakeGlyph(i);
     glyphDc = CreateCompatibleDC(nullptr);
 
     return bench::RunTimedWindow(instance, WndProc, L"KelvoBaseline", L" Baseline", CreateSolidBrush(kWindowBlue),
