@@ -4,8 +4,10 @@
 namespace kelvo {
 
 // How long after the wall-clock second changes a tick fires, so that small timer jitter never
-// lands it in the previous second.
-inline constexpr int kTickLagMs = 20;
+// lands it in the previous second. A wake-up that comes early is held back to the boundary anyway
+// (onTimerWake), so the lag is only a margin; kept small, the face shows a new second within
+// about 25 ms of it (scripts/bench.sh measures it: at 20 ms it was up to 27 ms late).
+inline constexpr int kTickLagMs = 8;
 
 struct TickDecision {
     bool tickNow;  // run the tick now
