@@ -93,6 +93,12 @@ def build_settings():
     return {m[1]: m[2] for m in re.finditer(r'^#define (\w+) "(.*)"$', text, re.M)}
 
 
+def wine_major():
+    """The major version of the Wine on PATH (8 on Debian 12, 10 in the Debian 13 run)."""
+    out = subprocess.run(["wine", "--version"], capture_output=True, text=True, check=True).stdout
+    return int(re.match(r"wine-(\d+)", out.strip()).group(1))
+
+
 def wait_until(predicate, timeout=10, interval=0.1, what="condition"):
     """Polls predicate until it returns a true value, which is returned; AssertionError after timeout."""
     end = time.monotonic() + timeout

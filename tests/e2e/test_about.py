@@ -2,7 +2,7 @@
 what its links hand to the shell."""
 import unittest
 
-from kelvo_e2e import AQUA, MENU, WINDOW_BLUE, Session, SharedSessionTest, build_settings, size, wait_until
+from kelvo_e2e import AQUA, MENU, WINDOW_BLUE, Session, SharedSessionTest, build_settings, size, wait_until, wine_major
 
 BANNER_INK = (97, 174, 253)
 WHITE = (255, 255, 255)
@@ -177,7 +177,10 @@ class AboutInAnyFaceTest(unittest.TestCase):
                 s.move(s.desktop[0] - 1, s.desktop[1] - 1)  # no tooltip over the texts
                 shot = s.screenshot("about.png")
                 _, face = s.label_width("eMail:")
-                self.assertEqual(face == "MS Sans Serif", wine_fonts, face)
+                if wine_fonts or wine_major() < 10:
+                    self.assertEqual(face == "MS Sans Serif", wine_fonts, face)
+                # Else it holds on Wine 8 only: Wine 10 finds its own fonts in its installation, so
+                # a prefix without them still gives MS Sans Serif; the layout checks below still run.
 
                 def ink(x0, y0, x1, y1):
                     """Where a text's pixels are in the client rect: all but the window blue, as a
