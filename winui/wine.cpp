@@ -72,10 +72,11 @@ void Raise(HWND window) {
     SetWindowPos(window, nullptr, 0, 0, 0, 0, kKeep | SWP_HIDEWINDOW);
     NoteWithdrawal(started);
     SetWindowPos(window, nullptr, 0, 0, 0, 0, kKeep | SWP_SHOWWINDOW);
-    if (nobodyManages) {
-        RestackOnTop(window);  // mapped again where it lay in the stack
-        return;
-    }
+    // With no window manager the window is mapped again where it lay in the stack. Wine 10 does
+    // not wait before that unmap, so an X screen nobody manages can look managed: the pass through
+    // the topmost group runs either way (a window manager has put the window on top already).
+    RestackOnTop(window);
+    if (nobodyManages) return;
     // The window manager may report the new frame late or shifted; the window stays where it was.
     SetWindowPos(window, nullptr, where.left, where.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
