@@ -15,6 +15,7 @@ bool Running();
 // shown the screen unmanaged. False on Windows.
 // Wine 8 shows the program nothing of the X root (no _NET_SUPPORTING_WM_CHECK): the one sign is
 // its wait before it withdraws a shown window, up to 2 s for a window manager to take the window.
+// Wine 10 does not wait, so there an X screen nobody manages answers true (nothing of ours waits).
 bool UnderWindowManager();
 
 // Hides `window` by ShowWindow(SW_HIDE), timed.
@@ -40,7 +41,8 @@ DWORD FrameStyle();
 //       active for the program all along; icewm then reports a frame that makes Wine place it a
 //       title bar (19 px) lower than X shows it, so its place is set again. With no window
 //       manager, mapping raises nothing and the unmap waits 2 s: once that is seen, the pass
-//       through the topmost group alone, which the X server carries out at once.
+//       through the topmost group alone, which the X server carries out at once. Wine 10 does not
+//       wait there, so the screen may still look managed: the pass follows every new mapping.
 // Windows: the two calls raise and activate it. Runs on Wine's X screen only; without it: nothing.
 void Raise(HWND window);
 
