@@ -2,6 +2,7 @@
 X display with a real window manager (openbox) and a tray that takes XEmbed icons (tint2's panel), no
 virtual desktop. What the user gets is read from X: the window manager's state of each window
 (WM_STATE, the map state), its stacking order and active window, and the screen."""
+import contextlib
 import re
 import subprocess
 import threading
@@ -183,6 +184,20 @@ class DesktopSession(Session):
     def choose_about(self, w):
         return self.choose_by_mouse(w, "about")
 
+    @contextlib.contextmanager
+    def another_window_over(self, rect):
+        """Another program's window (xmessage) over rect (left, top, right, bottom) and 30 px
+        around it, for the block's time: yields its X window."""
+        left, top, right, bottom = rect
+        other = subprocess.Popen(["xmessage", "-geometry", f"{right - left + 60}x{bottom - top + 60}+{left - 30}+{top - 30}",
+                                  "another program"], env=dict(self._base_env(), DISPLAY=self.display),
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+        try:
+            yield wait_until(lambda: self.named("xmessage", wm_class="Xmessage"), timeout=10,
+                             what="the other program's window")
+        finally:
+            _kill_group(other)
+
     def wait_face(self, w):
         """Waits for the window to be shown with its first tick drawn (no start-up caption left)."""
         shown = ("Normal", "IsViewable") if self.wm else (None, "IsViewable")
@@ -249,15 +264,9 @@ class AboutToTheFrontTest(unittest.TestCase):
                 time.sleep(0.5)  # the window manager's frame settled
                 x_rect, wine_rect = self.about_where(s, about)
                 self.assertEqual(wine_rect, x_rect, "Wine's rectangle of About against X's")
-                left, top, right, bottom = x_rect
-                cover = f"{right - left + 60}x{bottom - top + 60}+{left - 30}+{top - 30}"
+                left, top, _, _ = x_rect
                 for choice in range(self.RECHOICES):
-                    other = subprocess.Popen(["xmessage", "-geometry", cover, "another program"],
-                                             env=dict(s._base_env(), DISPLAY=s.display), stdout=subprocess.DEVNULL,
-                                             stderr=subprocess.DEVNULL, start_new_session=True)
-                    try:
-                        xmsg = wait_until(lambda: s.named("xmessage", wm_class="Xmessage"), timeout=10,
-                                          what="the other program's window")
+                    with s.another_window_over(x_rect) as xmsg:
                         wait_until(lambda: s.stacking().index(xmsg) > s.stacking().index(about), timeout=5,
                                    what="the other window over About")
                         # Wine's foreground window meanwhile, as the program's activation messages follow it.
@@ -278,8 +287,6 @@ class AboutToTheFrontTest(unittest.TestCase):
                         time.sleep(0.3)
                         self.assertEqual(self.about_where(s, about), (x_rect, x_rect),
                                          f"About's place, by X and by Wine, after choice {choice + 1}")
-                    finally:
-                        _kill_group(other)
                 s.screenshot(f"about_in_front_{wm}.png")
                 # A real click lands where X shows the link; each hands over its own address.
                 for point, tool in (((89 + 12, 88 + 6), "xdg-email"), ((90 + 12, 104 + 6), "xdg-open")):
@@ -324,22 +331,14 @@ class NoWindowManagerTest(unittest.TestCase):
             about = wait_until(lambda: s.named(ABOUT_TITLE), timeout=10, what="the About window")
             wait_until(lambda: s.wm_state(about)[1] == "IsViewable", timeout=10, what="About shown")
             left, top, width, height = s.geometry(about)
-            cover = f"{width + 60}x{height + 60}+{left - 30}+{top - 30}"
             for choice, within in enumerate((3.0, 0.2, 0.2)):
-                other = subprocess.Popen(["xmessage", "-geometry", cover, "another program"],
-                                         env=dict(s._base_env(), DISPLAY=s.display), stdout=subprocess.DEVNULL,
-                                         stderr=subprocess.DEVNULL, start_new_session=True)
-                try:
-                    xmsg = wait_until(lambda: s.named("xmessage", wm_class="Xmessage"), timeout=10,
-                                      what="the other program's window")
+                with s.another_window_over((left, top, left + width, top + height)) as xmsg:
                     self.assertGreater(s.stacking().index(xmsg), s.stacking().index(about))
                     chosen = s.choose_about(clock)
                     wait_until(lambda: s.stacking().index(about) > s.stacking().index(xmsg), timeout=5,
                                what=f"About over the other program's window (choice {choice + 1})")
                     self.assertLessEqual(time.monotonic() - chosen, within, f"About on top (choice {choice + 1})")
                     self.assertEqual(s.geometry(about), (left, top, width, height), "About stays where it was")
-                finally:
-                    _kill_group(other)
 
 
 if __name__ == "__main__":
