@@ -175,6 +175,10 @@ class MenuTrayTest(SharedSessionTest):
                 self.s.click(400, 300)
                 self.s.wait_no_menu()
                 self.assertIsNone(self.s.clock_process.poll(), "the clock ended")
+                # Keys still reach the clock once the icon's menu has closed.
+                self.s.open_menu_by_keyboard()
+                self.s.key("Escape")
+                self.s.wait_no_menu()
 
     def test_9_b_press_drag_release_from_the_icon_chooses_the_item(self):
         icon = wait_until(self.s.tray_icon_rect, timeout=5, what="the icon")
