@@ -256,6 +256,33 @@ void CALLBACK CheckMouse(HWND, UINT, UINT_PTR, DWORD) {
     EndMenu();
 }
 
+// The focus taken away and given back: Wine then puts the X input focus on the window again.
+void TakeKeyboard(HWND owner) {
+    if (GetForegroundWindow() != owner) return;
+    const HWND focus = GetFocus();
+    SetFocus(nullptr);
+    SetFocus(focus ? focus : owner);
+}
+
+// The shell handles the press and release on its icon after they have reached us, and its
+// taking of the X focus then comes after ours: the keyboard is taken back once more this late.
+constexpr UINT kShellSettleMs = 250;
+HWND keyboardOwner = nullptr;
+UINT_PTR keyboardTimer = 0;
+
+void CALLBACK TakeKeyboardLate(HWND, UINT, UINT_PTR, DWORD) {
+    KillTimer(nullptr, keyboardTimer);
+    keyboardTimer = 0;
+    if (IsWindow(keyboardOwner)) TakeKeyboard(keyboardOwner);
+}
+
+void TakeKeyboardNowAndLate(HWND owner) {
+    TakeKeyboard(owner);
+    keyboardOwner = owner;
+    if (keyboardTimer) KillTimer(nullptr, keyboardTimer);
+    keyboardTimer = SetTimer(nullptr, 0, kShellSettleMs, &TakeKeyboardLate);
+}
+
 }  // namespace
 
 UINT TrackMenu(HMENU menu, HWND owner, const std::function<UINT()>& track) {
@@ -270,12 +297,16 @@ UINT TrackMenu(HMENU menu, HWND owner, const std::function<UINT()>& track) {
     const UniqueHook hook(SetWindowsHookExW(WH_MSGFILTER, &SeeMenuMouse, nullptr, GetCurrentThreadId()));
     const UniqueThreadTimer timer(SetTimer(nullptr, 0, USER_TIMER_MINIMUM, &CheckMouse));
     MouseWatch* const outer = std::exchange(watch, &mouse);
+    TakeKeyboardNowAndLate(owner);
     UINT chosen = track();
     if (!chosen) chosen = mouse.chosen;
     if (mouse.reopen && !chosen) {
         mouse.reopen = mouse.ended = false;
+        TakeKeyboardNowAndLate(owner);
         chosen = track();
     }
+    // The release of a drag onto an item reaches the shell as the menu closes.
+    if (mouse.held || mouse.menuHasMouse) TakeKeyboardNowAndLate(owner);
     watch = outer;
     return chosen;
 }

@@ -63,6 +63,11 @@ bool DragStarted(HWND window);
 //       click elsewhere and no key. Windows: hands the held drag and its release to the menu.
 // Runs under Wine only; without it: `return track();`. As in the menu's own loop, the release of
 // that press within the drag rectangle of where it went down chooses nothing.
+// Wine (shell with a child window per icon): the shell's handling of the press and release on its
+//       icon puts the X input focus on the taskbar while the owner stays the foreground window, so
+//       keys reach neither the menu nor the owner; the owner's focus is set again as the menu opens,
+//       as it opens again and as it closes, and once more a moment later (where the owner is still
+//       in the foreground). Windows: keys go to the foreground window's focus.
 UINT TrackMenu(HMENU menu, HWND owner, const std::function<UINT()>& track);
 
 // Lives for one WM_SYSCOMMAND of a window; for a move begun by the mouse, a release of the

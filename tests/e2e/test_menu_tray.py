@@ -175,12 +175,13 @@ class MenuTrayTest(SharedSessionTest):
                 self.s.click(400, 300)
                 self.s.wait_no_menu()
                 self.assertIsNone(self.s.clock_process.poll(), "the clock ended")
+                # Keys still reach the clock once the icon's menu has closed.
+                self.s.open_menu_by_keyboard()
+                self.s.key("Escape")
+                self.s.wait_no_menu()
 
     def test_9_b_press_drag_release_from_the_icon_chooses_the_item(self):
         icon = wait_until(self.s.tray_icon_rect, timeout=5, what="the icon")
-        if self.s.tray_icons_are_windows():
-            self.skipTest("holds on Wine 8 only: under Wine 10 this press, after the clicks on the icon "
-                          "before it, opens no menu that stays open (alone it does)")
         cx, cy = (icon[0] + icon[2]) // 2, (icon[1] + icon[3]) // 2
         self.assertTrue(self.s.clock()["topmost"])
         self.s.press(cx, cy)

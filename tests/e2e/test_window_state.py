@@ -230,9 +230,6 @@ class TrayMenuHeldButtonTest(unittest.TestCase):
             # (Under Wine, a press on the icon just after Escape closed its menu opens none; so Escape last.)
             for close in ("click elsewhere", "Escape"):
                 with self.subTest(close=close):
-                    if close == "Escape" and s.tray_icons_are_windows():
-                        self.skipTest("holds on Wine 8 only: under Wine 10, once a menu the icon opened "
-                                      "on a right press has closed, keys no longer reach its next menu")
                     cx, cy = self.icon_centre(s)
                     s.move(cx, cy)
                     s.probe("sleep=500")
