@@ -443,85 +443,100 @@ TEST_F(MenuTest, TheReleaseOfTheIconPressUnderTheMenuChoosesNothingAndADragOntoA
         SCOPED_TRACE(c.what);
         if (c.taskbarTakesRelease && !wine::Running()) continue;
         const std::vector<bool> before = Marks();
-        REQUIRE_INPUT_CALL(SetCursorPos(press.x, press.y), "SetCursorPos");
-        REQUIRE_INPUT_CALL(LeftButton(true), "SendInput");
-        // The taskbar takes the press, then the shell calls back while the button is still down.
-        const DWORD until = GetTickCount() + 2000;
-        do {
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-            Pump();
-        } while ((GetAsyncKeyState(VK_LBUTTON) >= 0 || (HIWORD(GetQueueStatus(QS_MOUSEBUTTON)) & QS_MOUSEBUTTON)) &&
-                 static_cast<int>(until - GetTickCount()) > 0);
-        taskbarTakesRelease = c.taskbarTakesRelease;
-        ASSERT_TRUE(PostMessageW(Hwnd(), WM_TRAYICON, 1, WM_LBUTTONDOWN));
+        // The stand-in taskbar takes the release only where it reaches the thread's queue before the
+        // menu's loop sees it; on a loaded machine it may not, and the case is tried again.
+        for (int attempt = 1;; ++attempt) {
+            REQUIRE_INPUT_CALL(SetCursorPos(press.x, press.y), "SetCursorPos");
+            REQUIRE_INPUT_CALL(LeftButton(true), "SendInput");
+            // The taskbar takes the press, then the shell calls back while the button is still down.
+            const DWORD until = GetTickCount() + 2000;
+            do {
+                MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+                Pump();
+            } while ((GetAsyncKeyState(VK_LBUTTON) >= 0 || (HIWORD(GetQueueStatus(QS_MOUSEBUTTON)) & QS_MOUSEBUTTON)) &&
+                     static_cast<int>(until - GetTickCount()) > 0);
+            taskbarTakesRelease = c.taskbarTakesRelease;
+            ASSERT_TRUE(PostMessageW(Hwnd(), WM_TRAYICON, 1, WM_LBUTTONDOWN));
 
-        std::atomic<bool> done{false};
-        bool opened = false, openAfterRelease = false, closedByChoice = false;
-        POINT menuCorner{};
-        std::thread user([&] {
-            SetThreadDesktop(desktop);  // before it has windows: where the menu is
-            HWND menu = nullptr;
-            opened = WaitFor([&] { return (menu = OpenMenuWindow()) != nullptr; });
-            if (opened) {
-                RECT r{};
-                GetWindowRect(menu, &r);
-                menuCorner = {r.right, r.bottom};
-                Sleep(100);
-                if (c.dragTo >= 0) {
-                    const POINT to = ItemCentre(menu, c.dragTo);
-                    for (int i = 1; i <= 6; ++i) {
-                        MouseTo({press.x + (to.x - press.x) * i / 6, press.y + (to.y - press.y) * i / 6});
-                        Sleep(30);
-                    }
-                }
-                LeftButton(false);
-                Sleep(400);
-                openAfterRelease = OpenMenuWindow() != nullptr;
-                if (openAfterRelease && c.clickOn >= 0) {
-                    // Asked again: under Wine the menu may have been opened once more (wine::TrackMenu).
-                    MouseTo(ItemCentre(OpenMenuWindow(), c.clickOn));
+            std::atomic<bool> done{false};
+            bool opened = false, openAfterRelease = false, closedByChoice = false;
+            POINT menuCorner{};
+            std::thread user([&] {
+                SetThreadDesktop(desktop);  // before it has windows: where the menu is
+                HWND menu = nullptr;
+                opened = WaitFor([&] { return (menu = OpenMenuWindow()) != nullptr; });
+                if (opened) {
+                    RECT r{};
+                    GetWindowRect(menu, &r);
+                    menuCorner = {r.right, r.bottom};
                     Sleep(100);
-                    LeftButton(true);
-                    Sleep(50);
+                    if (c.dragTo >= 0) {
+                        const POINT to = ItemCentre(menu, c.dragTo);
+                        for (int i = 1; i <= 6; ++i) {
+                            MouseTo({press.x + (to.x - press.x) * i / 6, press.y + (to.y - press.y) * i / 6});
+                            Sleep(30);
+                        }
+                    }
+                    LeftButton(false);
+                    Sleep(400);
+                    openAfterRelease = OpenMenuWindow() != nullptr;
+                    if (openAfterRelease && c.clickOn >= 0) {
+                        // Asked again: under Wine the menu may have been opened once more (wine::TrackMenu).
+                        MouseTo(ItemCentre(OpenMenuWindow(), c.clickOn));
+                        Sleep(100);
+                        LeftButton(true);
+                        Sleep(50);
+                        LeftButton(false);
+                    }
+                    closedByChoice = WaitFor([] { return OpenMenuWindow() == nullptr; }, 2000);
+                } else {
                     LeftButton(false);
                 }
-                closedByChoice = WaitFor([] { return OpenMenuWindow() == nullptr; }, 2000);
-            } else {
-                LeftButton(false);
+                // Whatever happened, the menu ends here.
+                for (int i = 0; i < 3 && OpenMenuWindow(); ++i) {
+                    Escape();
+                    WaitFor([] { return OpenMenuWindow() == nullptr; }, 1000);
+                }
+                done = true;
+            });
+            while (!done) {
+                MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+                Pump();
             }
-            // Whatever happened, the menu ends here.
-            for (int i = 0; i < 3 && OpenMenuWindow(); ++i) {
-                Escape();
-                WaitFor([] { return OpenMenuWindow() == nullptr; }, 1000);
-            }
-            done = true;
-        });
-        while (!done) {
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+            user.join();
             Pump();
-        }
-        user.join();
-        Pump();
-        EXPECT_FALSE(taskbarTakesRelease) << "the release never came";
-        taskbarTakesRelease = false;
+            const bool missed = taskbarTakesRelease;
+            taskbarTakesRelease = false;
+            if (missed && attempt < 3) {
+                // The menu's own loop saw the release first, as in the cases without the stand-in:
+                // the marks go back by the items themselves, and the case is tried again.
+                const std::vector<bool> now = Marks();
+                for (std::size_t i = 0; i < now.size(); ++i) {
+                    if (now[i] != before[i]) Form1->Option(i)->Click();
+                }
+                continue;
+            }
+            EXPECT_FALSE(missed) << "the release never came";
 
-        ASSERT_TRUE(opened) << "no menu opened";
-        // The menu lay under the press: the release landed on its last item.
-        EXPECT_GT(menuCorner.x, press.x);
-        EXPECT_GT(menuCorner.y, press.y);
-        EXPECT_FALSE(Application->Terminated()) << "the clock was told to end";
-        EXPECT_TRUE(IsWindowVisible(Hwnd()));
-        std::vector<bool> want = before;
-        if (c.dragTo >= 0) {
-            EXPECT_FALSE(openAfterRelease) << "the release after the drag chose nothing";
-            want[static_cast<std::size_t>(c.dragTo)] = !want[static_cast<std::size_t>(c.dragTo)];
-        } else {
-            EXPECT_TRUE(openAfterRelease) << "the release where the press went down closed the menu";
-            EXPECT_TRUE(closedByChoice) << "the click after it chose nothing";
-            want[static_cast<std::size_t>(c.clickOn)] = !want[static_cast<std::size_t>(c.clickOn)];
+            ASSERT_TRUE(opened) << "no menu opened";
+            // The menu lay under the press: the release landed on its last item.
+            EXPECT_GT(menuCorner.x, press.x);
+            EXPECT_GT(menuCorner.y, press.y);
+            EXPECT_FALSE(Application->Terminated()) << "the clock was told to end";
+            EXPECT_TRUE(IsWindowVisible(Hwnd()));
+            std::vector<bool> want = before;
+            if (c.dragTo >= 0) {
+                EXPECT_FALSE(openAfterRelease) << "the release after the drag chose nothing";
+                want[static_cast<std::size_t>(c.dragTo)] = !want[static_cast<std::size_t>(c.dragTo)];
+            } else {
+                EXPECT_TRUE(openAfterRelease) << "the release where the press went down closed the menu";
+                EXPECT_TRUE(closedByChoice) << "the click after it chose nothing";
+                want[static_cast<std::size_t>(c.clickOn)] = !want[static_cast<std::size_t>(c.clickOn)];
+            }
+            EXPECT_EQ(Marks(), want);
+            EXPECT_EQ(ShowDate, want[3]);
+            break;
         }
-        EXPECT_EQ(Marks(), want);
-        EXPECT_EQ(ShowDate, want[3]);
     }
     DestroyWindow(taskbar);
 }
