@@ -173,8 +173,10 @@ class AboutInAnyFaceTest(unittest.TestCase):
                                              ini="[settings]\nxpos=20\nypos=20\n") as s:
                 s.wait_clock()
                 s.choose(MENU.ABOUT)
-                l, t, _, _ = client_of(about_window(s))
+                l, t, _, b = client_of(about_window(s))
                 s.move(s.desktop[0] - 1, s.desktop[1] - 1)  # no tooltip over the texts
+                # Shown before its first paint: the picture once the client area has its colour.
+                wait_until(lambda: s.grab().pixel(l, b - 1) == WINDOW_BLUE, timeout=5, what="the About window drawn")
                 shot = s.screenshot("about.png")
                 _, face = s.label_width("eMail:")
                 if wine_fonts or wine_major() < 10:

@@ -68,11 +68,17 @@ class MenuTrayTest(SharedSessionTest):
             expected = self.s.mode_size(date, titled)
             with self.subTest(item=item, size=expected):
                 self.s.choose(item)
-                rect = wait_until(lambda: (lambda r: r if size(r) == expected else None)(self.s.clock_rect()),
-                                  timeout=5, what=f"outer size {expected}")
+
+                def settled():
+                    # The switch is one handler, but it waits on the shell for the icon between the
+                    # new size and the new frame, so the probe may see it half done: wait for both.
+                    info = self.s.clock()
+                    done = (size(info["window"]["rect"]) == expected and
+                            bool(info["window"]["style"] & 0x00C00000) == titled)
+                    return info if done else None
+                info = wait_until(settled, timeout=5, what=f"outer size {expected}, title bar {titled}")
+                rect = tuple(info["window"]["rect"])
                 self.assertEqual(rect[:2], left_top, "the top-left corner moved")
-                info = self.s.clock()
-                self.assertEqual(bool(info["window"]["style"] & 0x00C00000), titled, "title bar")
                 if not titled:
                     self.assertEqual(tuple(info["client"]), rect, "no frame without the title bar")
                 icon = wait_until(self.s.tray_icon_rect, timeout=5, what="the icon after the switch")
@@ -89,6 +95,11 @@ class MenuTrayTest(SharedSessionTest):
         try:
             before = wait_until(lambda: (lambda r: r if size(r) == (142, 40) else None)(self.s.clock_rect()),
                                 timeout=5, what="the window without title bar")
+            # Wine's rectangle may come before X's window has its new frame (Wine 10 under load): the
+            # click waits for the face on the screen where Wine puts it.
+            l, t = self.s.client_rect()[:2]
+            wait_until(lambda: (lambda img: all(img.pixel(l + x, t + TIME_ROW_Y) == GLYPH_GROUND for x in CELL_X))(
+                self.s.grab()), timeout=5, what="the face drawn without the title bar")
             x, y = self.s.face_point()
             rect = self.s.open_menu((x, y))
             self.s.key("Escape")
@@ -199,7 +210,10 @@ class MenuTrayTest(SharedSessionTest):
         try:
             wait_until(lambda: not self.s.clock()["topmost"], timeout=5, what="stay on top switched off")
         finally:
-            self.s.choose(MENU.STAY_ON_TOP)
+            # Back on by the face's menu and the mouse: under Wine 10 the taskbar may still hold the
+            # X keyboard focus this soon after its press (test_9_a proves the keyboard).
+            rect = self.s.open_menu()
+            self.s.click(rect[0] + 60, rect[1] + 3 + 8)
         self.assertTrue(wait_until(lambda: self.s.clock()["topmost"], timeout=5, what="stay on top again"))
 
 
