@@ -276,11 +276,14 @@ void TForm1::ApplyDisplayMode() {
     HideOwnerWindow();
 }
 
+SIZE TForm1::OuterSizeOf(const kelvo::DisplayMode& mode) const {
+    // The caption and frame differ between Windows versions, themes and Wine, the face does not.
+    return OuterSizeFor(mode.titleBar ? bsSingle : bsNone, mode.faceWidth, mode.faceHeight);
+}
+
 void TForm1::FitFace() {
-    const kelvo::DisplayMode mode = kelvo::displayModeFor(ShowDate, ShowTitle);
-    // The size is set before the border changes, so it is the one that border will need; the
-    // caption and frame differ between Windows versions, themes and Wine, the face does not.
-    const SIZE outer = OuterSizeFor(mode.titleBar ? bsSingle : bsNone, mode.faceWidth, mode.faceHeight);
+    // The size is set before the border changes, so it is the one that border will need.
+    const SIZE outer = OuterSizeOf(kelvo::displayModeFor(ShowDate, ShowTitle));
     FormHeight = outer.cy;
     FormWidth = outer.cx;
     SetHeight(FormHeight);
@@ -333,8 +336,7 @@ void TForm1::ReadSettings() {
         }
         // A clock without a taskbar button that opens on no screen would be lost to its user.
         // Judged at the size the display mode gives it, since the stored size never survives.
-        const kelvo::DisplayMode opening = kelvo::displayModeFor(Option(3)->Checked(), Option(4)->Checked());
-        const SIZE outer = OuterSizeFor(opening.titleBar ? bsSingle : bsNone, opening.faceWidth, opening.faceHeight);
+        const SIZE outer = OuterSizeOf(kelvo::displayModeFor(Option(3)->Checked(), Option(4)->Checked()));
         const kelvo::Point place =
             kelvo::placeOnSomeMonitor({Left(), Top(), Left() + outer.cx, Top() + outer.cy}, Monitors());
         if (place.x != Left() || place.y != Top()) SetBounds(place.x, place.y, Width(), Height());

@@ -2,6 +2,7 @@
 #pragma once
 #include <string>
 
+#include "core/display_mode.h"
 #include "winui/form.h"
 
 inline constexpr UINT WM_TRAYICON = WM_USER + 1;
@@ -79,6 +80,8 @@ private:
     void ApplyDisplayMode();
     // Sizes the window so that its client area is the face of the current display mode.
     void FitFace();
+    // The outer size whose client area is the face of `mode`, in the frame the system draws for it.
+    SIZE OuterSizeOf(const kelvo::DisplayMode& mode) const;
     void ApplyLanguage(std::wstring Language);
     void SaveSettings();
     void PlayChime(const wchar_t* resourceName);

@@ -62,11 +62,10 @@ void TForm::Load(const FormProps& p) {
     AccessibleRole = p.accessibleRole;
     visible_ = false;
 
-    RECT outer{0, 0, p.clientWidth, p.clientHeight};
-    const DWORD exStyle = formStyle_ == fsStayOnTop ? WS_EX_TOPMOST : 0;
-    AdjustWindowRectEx(&outer, StyleFor(borderStyle_), FALSE, exStyle);
-    bounds_ = {p.left, p.top, p.left + (outer.right - outer.left), p.top + (outer.bottom - outer.top)};
+    const SIZE outer = OuterSizeFor(borderStyle_, p.clientWidth, p.clientHeight);
+    bounds_ = {p.left, p.top, p.left + outer.cx, p.top + outer.cy};
     normalBounds_ = bounds_;
+    const DWORD exStyle = formStyle_ == fsStayOnTop ? WS_EX_TOPMOST : 0;
     CreateHandle(StyleFor(borderStyle_), exStyle, Application ? Application->Handle() : nullptr, caption_.c_str());
 
     if (p.icon) {
