@@ -195,7 +195,7 @@ public:
 
     // ---- what each element says ----
     STDMETHODIMP get_accName(VARIANT id, BSTR* name) override {
-        return Text(id, name, &IAccessible::get_accName, [&](TForm& form, TControl* c) -> HRESULT {
+        return Ask(id, name, &IAccessible::get_accName, [&](TForm& form, TControl* c) -> HRESULT {
             if (!c) {
                 // The caption as the user reads it, without the spaces that set it off in the title bar.
                 const std::wstring& caption = form.Caption();
@@ -207,31 +207,31 @@ public:
         });
     }
     STDMETHODIMP get_accValue(VARIANT id, BSTR* value) override {
-        return Text(id, value, &IAccessible::get_accValue, [&](TForm& form, TControl* c) -> HRESULT {
+        return Ask(id, value, &IAccessible::get_accValue, [&](TForm& form, TControl* c) -> HRESULT {
             if (!c && form.AccessibleValue) return PutText(value, form.AccessibleValue());
             if (!c) return standard_->get_accValue(id, value);
             return S_FALSE;
         });
     }
     STDMETHODIMP get_accDescription(VARIANT id, BSTR* description) override {
-        return Text(id, description, &IAccessible::get_accDescription, [&](TForm&, TControl* c) -> HRESULT {
+        return Ask(id, description, &IAccessible::get_accDescription, [&](TForm&, TControl* c) -> HRESULT {
             if (!c) return standard_->get_accDescription(id, description);
             if (c->ShowHint && !c->Hint.empty()) return PutText(description, c->Hint);  // what its tooltip says
             return S_FALSE;
         });
     }
     STDMETHODIMP get_accHelp(VARIANT id, BSTR* help) override {
-        return Text(id, help, &IAccessible::get_accHelp, [&](TForm&, TControl* c) -> HRESULT {
+        return Ask(id, help, &IAccessible::get_accHelp, [&](TForm&, TControl* c) -> HRESULT {
             return c ? S_FALSE : standard_->get_accHelp(id, help);
         });
     }
     STDMETHODIMP get_accKeyboardShortcut(VARIANT id, BSTR* shortcut) override {
-        return Text(id, shortcut, &IAccessible::get_accKeyboardShortcut, [&](TForm&, TControl* c) -> HRESULT {
+        return Ask(id, shortcut, &IAccessible::get_accKeyboardShortcut, [&](TForm&, TControl* c) -> HRESULT {
             return c ? S_FALSE : standard_->get_accKeyboardShortcut(id, shortcut);
         });
     }
     STDMETHODIMP get_accDefaultAction(VARIANT id, BSTR* action) override {
-        return Text(id, action, &IAccessible::get_accDefaultAction, [&](TForm&, TControl* c) -> HRESULT {
+        return Ask(id, action, &IAccessible::get_accDefaultAction, [&](TForm&, TControl* c) -> HRESULT {
             if (c && IsLink(c)) return PutText(action, L"Jump");
             return S_FALSE;  // the window itself has none: pressing it does nothing
         });
@@ -247,15 +247,8 @@ public:
         });
     }
     STDMETHODIMP get_accRole(VARIANT id, VARIANT* role) override {
-        if (!role) return E_POINTER;
-        VariantInit(role);
-        return Guard([&]() -> HRESULT {
-            Target t;
-            if (HRESULT hr = Resolve(id, t, true); FAILED(hr)) return hr;
-            if (t.window) {
-                return Forward(t.window, [&](IAccessible* a, VARIANT self) { return a->get_accRole(self, role); });
-            }
-            const LONG own = t.control ? t.control->AccessibleRole : t.form->AccessibleRole;
+        return Ask(id, role, &IAccessible::get_accRole, [&](TForm& form, TControl* c) -> HRESULT {
+            const LONG own = c ? c->AccessibleRole : form.AccessibleRole;
             if (!own) return standard_->get_accRole(id, role);
             role->vt = VT_I4;
             role->lVal = own;
@@ -263,18 +256,11 @@ public:
         });
     }
     STDMETHODIMP get_accState(VARIANT id, VARIANT* state) override {
-        if (!state) return E_POINTER;
-        VariantInit(state);
-        return Guard([&]() -> HRESULT {
-            Target t;
-            if (HRESULT hr = Resolve(id, t, true); FAILED(hr)) return hr;
-            if (t.window) {
-                return Forward(t.window, [&](IAccessible* a, VARIANT self) { return a->get_accState(self, state); });
-            }
-            if (!t.control) return standard_->get_accState(id, state);
+        return Ask(id, state, &IAccessible::get_accState, [&](TForm&, TControl* c) -> HRESULT {
+            if (!c) return standard_->get_accState(id, state);
             // Read only, never focusable: the keyboard stays with the form's own controls.
             LONG bits = STATE_SYSTEM_READONLY;
-            if (IsLink(t.control)) bits |= STATE_SYSTEM_LINKED;
+            if (IsLink(c)) bits |= STATE_SYSTEM_LINKED;
             if (!IsWindowVisible(hwnd_)) bits |= STATE_SYSTEM_INVISIBLE;
             state->vt = VT_I4;
             state->lVal = bits;
@@ -401,11 +387,12 @@ private:
         return hr;
     }
 
-    template <class Own>
-    HRESULT Text(const VARIANT& id, BSTR* out, HRESULT (STDMETHODCALLTYPE IAccessible::*method)(VARIANT, BSTR*),
-                 Own own) {
+    // `id` resolved, then asked of the system's own object where it is a child window, else of `own`.
+    template <class Out, class Own>
+    HRESULT Ask(const VARIANT& id, Out* out, HRESULT (STDMETHODCALLTYPE IAccessible::*method)(VARIANT, Out*),
+                Own own) {
         if (!out) return E_POINTER;
-        *out = nullptr;
+        Clear(out);
         return Guard([&]() -> HRESULT {
             Target t;
             if (HRESULT hr = Resolve(id, t, true); FAILED(hr)) return hr;
@@ -415,6 +402,8 @@ private:
             return own(*t.form, t.control);
         });
     }
+    static void Clear(BSTR* out) { *out = nullptr; }
+    static void Clear(VARIANT* out) { VariantInit(out); }
 
     HRESULT Refuse(const VARIANT& id, HRESULT refusal) {
         return Guard([&]() -> HRESULT {
