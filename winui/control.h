@@ -210,10 +210,10 @@ public:
     using Image = std::vector<std::uint32_t>;  // Width * Height colours, row-major from the top
     void Add(Image image) { images_.push_back(std::move(image)); }
     int Count() const { return static_cast<int>(images_.size()); }
-    // Sizes `bitmap` to the image size and copies image `index` into it; false, with the
-    // bitmap untouched, for an index that names no image.
     // The image `bitmap` holds pixel for pixel, or -1 for none.
     int IndexOf(const TBitmap& bitmap) const;
+    // Sizes `bitmap` to the image size and copies image `index` into it; false, with the
+    // bitmap untouched, for an index that names no image.
     bool GetBitmap(int index, TBitmap* bitmap) const {
         if (index < 0 || index >= Count() || !bitmap) return false;
         bitmap->SetSize(Width, Height);

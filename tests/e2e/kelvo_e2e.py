@@ -775,11 +775,6 @@ class Session:
                   if c["visible"] and c["direct"] and c["class"] != TRAY_ICON_CLASS]
         return max(rights + [l]), t, r, b
 
-    def tray_icons_are_windows(self):
-        """True where each notification-area icon is a child window of the taskbar (Wine 10), not a
-        drawing on it (Wine 8); the clock's icon must be there."""
-        return any(c["class"] == TRAY_ICON_CLASS for c in self.taskbar().get("children", ()))
-
     def tray_icon_rect(self, img=None):
         """Rect of the clock's icon in the notification area, or None.
 

@@ -75,6 +75,14 @@ RECT WindowRect(HWND hwnd) {
     return r;
 }
 
+// What the system says a window with `hwnd`'s own styles needs around a client area of w x h.
+SIZE OuterSizeForClient(HWND hwnd, int w, int h) {
+    RECT want{0, 0, w, h};
+    AdjustWindowRectEx(&want, static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_EXSTYLE)));
+    return {want.right - want.left, want.bottom - want.top};
+}
+
 // Swallows the system move command at the main window, so no modal move loop runs, and notes
 // for each one whether some window still held the mouse capture.
 class DragTrap {
@@ -385,11 +393,9 @@ TEST_F(MainWindowTest, TheFourDisplayModesHaveTheirSizeAndBorderOnTheSameWindowA
             EXPECT_EQ(r.right - r.left, s.width);
             EXPECT_EQ(r.bottom - r.top, s.height);
         }
-        RECT want{0, 0, s.title ? 144 : 142, s.date ? 40 : 25};
-        AdjustWindowRectEx(&want, static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE)), FALSE,
-                           static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_EXSTYLE)));
-        EXPECT_EQ(r.right - r.left, want.right - want.left);
-        EXPECT_EQ(r.bottom - r.top, want.bottom - want.top);
+        const SIZE want = OuterSizeForClient(hwnd, s.title ? 144 : 142, s.date ? 40 : 25);
+        EXPECT_EQ(r.right - r.left, want.cx);
+        EXPECT_EQ(r.bottom - r.top, want.cy);
         EXPECT_EQ(r.left, start.left);
         EXPECT_EQ(r.top, start.top);
         EXPECT_EQ(ShowDate, s.date);
@@ -471,12 +477,10 @@ TEST_F(MainWindowTest, WhenTheSystemChangesItsCaptionHeightTheWindowIsSizedAgain
             EXPECT_EQ(Form1->ClientWidth(), faceWidth);
             EXPECT_EQ(Form1->ClientHeight(), faceHeight);
             // What the system says such a window needs, asked with the window's own styles.
-            RECT want{0, 0, faceWidth, faceHeight};
-            AdjustWindowRectEx(&want, static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE)), FALSE,
-                               static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_EXSTYLE)));
+            const SIZE want = OuterSizeForClient(hwnd, faceWidth, faceHeight);
             const RECT r = WindowRect(hwnd);
-            EXPECT_EQ(r.right - r.left, want.right - want.left);
-            EXPECT_EQ(r.bottom - r.top, want.bottom - want.top);
+            EXPECT_EQ(r.right - r.left, want.cx);
+            EXPECT_EQ(r.bottom - r.top, want.cy);
             if (m.title) EXPECT_GE(r.bottom - r.top, faceHeight + GetSystemMetrics(SM_CYCAPTION));
             else EXPECT_EQ(r.bottom - r.top, faceHeight);
             EXPECT_EQ(r.left, start.left);
