@@ -30,7 +30,8 @@
 #include "core/colour.h"
 #include "core/glyphs.h"
 
-#define GROUND 0x00004A9Cu
+/* The glyph ground as the X screen holds it. */
+static const unsigned long GROUND = kelvo::swapRedBlue(kelvo::kGlyphGround);
 
 static double clock_ms(clockid_t id) {
     struct timespec ts;
