@@ -563,6 +563,19 @@ class Session:
         """Asks probe.exe; one dict per command."""
         return self._probe.ask(commands, timeout)
 
+    def still_picture(self, rect, what="a still picture", timeout=10):
+        """The picture of screen rect (l, t, r, b) once two shots in a row are alike: with the clock
+        standing still, its tick has drawn every cell there."""
+        previous = []
+
+        def steady():
+            shot = self.grab().crop(*rect)
+            same = bool(previous) and shot.data == previous[-1].data
+            previous.append(shot)
+            return shot if same else None
+
+        return wait_until(steady, timeout=timeout, interval=0.2, what=what)
+
     def clock(self):
         """The probe's "clock" answer."""
         return self.probe("clock")[0]

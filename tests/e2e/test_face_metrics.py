@@ -65,15 +65,7 @@ class FaceMetricsTest(unittest.TestCase):
                     self.assertEqual(size(rect), s.mode_size(date, title))
                     if frame["caption"] == DESIGN_CAPTION:
                         self.assertEqual(size(rect), DESIGN_SIZES[(date, title)])
-                    previous = []
-
-                    def steady():
-                        shot = s.grab().crop(*client)
-                        same = bool(previous) and shot.data == previous[-1].data
-                        previous.append(shot)
-                        return shot if same else None
-
-                    shot = wait_until(steady, timeout=10, interval=0.2, what="a still face")
+                    shot = s.still_picture(client, what="a still face")
                     problems = cell_problems(shot, reference, date)
                     if problems:
                         shown = s.folder / f"face-{int(date)}{int(title)}.png"

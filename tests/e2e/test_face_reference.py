@@ -11,7 +11,7 @@ make_reference.py remakes the pictures; this test only reads them.
 import unittest
 from pathlib import Path
 
-from kelvo_e2e import CELL_X, DATE_ROW_Y, GLYPH_GROUND, GLYPH_INK, TIME_ROW_Y, Image, Session, wait_until
+from kelvo_e2e import CELL_X, DATE_ROW_Y, GLYPH_GROUND, GLYPH_INK, TIME_ROW_Y, Image, Session
 
 REFERENCE = Path(__file__).resolve().parent / "reference"
 FACE_SIZE = (142, 40)
@@ -151,17 +151,7 @@ def shoot_faces(session):
         session.faketime = face.frozen
         session.start()
         session.wait_clock()
-        l, t, r, b = session.client_rect()
-        previous = []
-
-        def steady():
-            # The clock stands still: two shots in a row alike, so the tick has drawn every cell.
-            shot = session.grab().crop(l, t, r, b)
-            same = bool(previous) and shot.data == previous[-1].data
-            previous.append(shot)
-            return shot if same else None
-
-        yield face, wait_until(steady, timeout=10, interval=0.2, what=f"a still face at {face.frozen}")
+        yield face, session.still_picture(session.client_rect(), what=f"a still face at {face.frozen}")
         session.probe("close")
         if not session.wait_exit(10):
             raise AssertionError("the clock did not end after WM_CLOSE")
