@@ -94,6 +94,12 @@ class DesktopSession(Session):
             return [w for w in reversed(found) if "IsViewable" in self.x("xwininfo", "-id", w)]
         return re.findall(r"0x[0-9a-f]+", self.x("xprop", "-root", "_NET_CLIENT_LIST_STACKING").split("#")[-1])
 
+    def above(self, upper, lower):
+        """Whether `upper` is shown over `lower`; false while either is out of the stacking (the raise
+        withdraws and maps a window anew, and an unmapped window is in no stacking list)."""
+        order = self.stacking()
+        return upper in order and lower in order and order.index(upper) > order.index(lower)
+
     def active(self):
         found = re.findall(r"0x[0-9a-f]+", self.x("xprop", "-root", "_NET_ACTIVE_WINDOW").split("#")[-1])
         return found[0] if found else None
@@ -267,14 +273,14 @@ class AboutToTheFrontTest(unittest.TestCase):
                 left, top, _, _ = x_rect
                 for choice in range(self.RECHOICES):
                     with s.another_window_over(x_rect) as xmsg:
-                        wait_until(lambda: s.stacking().index(xmsg) > s.stacking().index(about), timeout=5,
+                        wait_until(lambda: s.above(xmsg, about), timeout=5,
                                    what="the other window over About")
                         # Wine's foreground window meanwhile, as the program's activation messages follow it.
                         trace = []
                         tracer = threading.Thread(target=lambda: trace.extend(s.probe("foreground=3000", timeout=15)))
                         tracer.start()
                         s.choose_about(clock)
-                        wait_until(lambda: s.stacking().index(about) > s.stacking().index(xmsg), timeout=5,
+                        wait_until(lambda: s.above(about, xmsg), timeout=5,
                                    what=f"About over the other program's window (choice {choice + 1})")
                         wait_until(lambda: s.active() == about, timeout=5, what=f"About active (choice {choice + 1})")
                         tracer.join()
@@ -333,9 +339,9 @@ class NoWindowManagerTest(unittest.TestCase):
             left, top, width, height = s.geometry(about)
             for choice, within in enumerate((3.0, 0.2, 0.2)):
                 with s.another_window_over((left, top, left + width, top + height)) as xmsg:
-                    self.assertGreater(s.stacking().index(xmsg), s.stacking().index(about))
+                    wait_until(lambda: s.above(xmsg, about), timeout=5, what="the other window over About")
                     chosen = s.choose_about(clock)
-                    wait_until(lambda: s.stacking().index(about) > s.stacking().index(xmsg), timeout=5,
+                    wait_until(lambda: s.above(about, xmsg), timeout=5,
                                what=f"About over the other program's window (choice {choice + 1})")
                     self.assertLessEqual(time.monotonic() - chosen, within, f"About on top (choice {choice + 1})")
                     self.assertEqual(s.geometry(about), (left, top, width, height), "About stays where it was")

@@ -54,11 +54,17 @@ def end_clock(s):
             raise AssertionError("the clock did not end by its Exit item")
 
 
-def clock_above(s, other_hwnd):
-    """True when the clock lies above the other window in the window order (probe lists top first)."""
+def above(s, upper, lower):
+    """True when window `upper` lies above `lower` in the window order (probe lists the visible
+    windows, top first); false while either is hidden."""
     order = [w["hwnd"] for w in s.windows()]
-    clock = s.clock()["window"]["hwnd"]
-    return order.index(clock) < order.index(other_hwnd)
+    return upper in order and lower in order and order.index(upper) < order.index(lower)
+
+
+def clock_above(s, other_hwnd):
+    """True when the clock lies above the other window; both must be shown."""
+    order = [w["hwnd"] for w in s.windows()]
+    return order.index(s.clock()["window"]["hwnd"]) < order.index(other_hwnd)
 
 
 class StayOnTopTest(unittest.TestCase):
@@ -289,12 +295,11 @@ class AboutToTheFrontTest(unittest.TestCase):
             shown = wait_until(about, timeout=10, what="the About window")
             with OtherProgramWindow(s) as other:
                 other.to_front()
-                order = lambda: [w["hwnd"] for w in s.windows()]
-                wait_until(lambda: order().index(other.hwnd()) < order().index(shown), timeout=5,
+                wait_until(lambda: above(s, other.hwnd(), shown), timeout=5,
                            what="the other program's window over About")
                 s.choose(MENU.ABOUT)
                 self.assertEqual(about(), shown, "the same window")
-                wait_until(lambda: order().index(shown) < order().index(other.hwnd()), timeout=5,
+                wait_until(lambda: above(s, shown, other.hwnd()), timeout=5,
                            what="About over the other program's window")
                 wait_until(lambda: s.probe("windows")[0]["foreground"] == shown, timeout=5,
                            what="About in the foreground")
