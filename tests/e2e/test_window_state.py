@@ -71,7 +71,9 @@ class StayOnTopTest(unittest.TestCase):
     """The window is in the topmost group exactly when item 0 is checked: at start and after each change."""
 
     def check(self, s, other, topmost, what):
-        self.assertEqual(s.clock()["topmost"], topmost, f"WS_EX_TOPMOST of the window {what}")
+        # The item's handler takes the icon away through the shell before it changes the group, so
+        # the menu is gone a moment before the window is in its new group.
+        wait_until(lambda: s.clock()["topmost"] == topmost, timeout=5, what=f"WS_EX_TOPMOST {topmost} {what}")
         other.to_front()
         self.assertEqual(clock_above(s, other.hwnd()), topmost,
                          f"the clock {'above' if topmost else 'below'} another program's active window {what}")
