@@ -46,8 +46,15 @@ def data_chunk(wave):
 _chimes = {}
 
 
+def heard(samples):
+    """Samples without the silence at their end. Wine feeds a device that has run dry silence until
+    the sound is stopped, so a busy machine leaves more zeros after a chime; nobody hears those."""
+    return samples.rstrip(b"\0")
+
+
 def captures(session):
-    """What the clock has played so far, one bytes object per opening of the audio device, in order."""
+    """What the clock has played so far, one bytes object per opening of the audio device, in order
+    (each without the silence at its end)."""
     folder, stem = session.sound_path.parent, session.sound_path.name
     numbered = []
     for path in folder.glob(stem + "*"):
@@ -56,13 +63,13 @@ def captures(session):
             numbered.append((0, path))
         elif suffix[:1] == "." and suffix[1:].isdigit():
             numbered.append((int(suffix[1:]), path))
-    return [path.read_bytes() for _, path in sorted(numbered)]
+    return [heard(path.read_bytes()) for _, path in sorted(numbered)]
 
 
 def chime(name):
-    """What playing resource `name` leaves in the capture: exactly its data chunk."""
+    """What playing resource `name` leaves in the capture: exactly its data chunk (as heard)."""
     if name not in _chimes:
-        _chimes[name] = data_chunk(generated_wave(name))
+        _chimes[name] = heard(data_chunk(generated_wave(name)))
     return _chimes[name]
 
 

@@ -117,11 +117,18 @@ class DesktopSession(Session):
         mapped = re.search(r"Map State: (\w+)", self.x("xwininfo", "-id", w))
         return (state.group(1) if state else None, mapped.group(1) if mapped else None)
 
+    @staticmethod
+    def geometry_in(info):
+        """(left, top, width, height) from xwininfo's answer; None when it has none (the window is gone)."""
+        found = [re.search(pattern + r":\s+(-?\d+)", info)
+                 for pattern in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height")]
+        return tuple(int(m.group(1)) for m in found) if all(found) else None
+
     def geometry(self, w):
-        info = self.x("xwininfo", "-id", w)
-        values = [int(re.search(pattern + r":\s+(-?\d+)", info).group(1))
-                  for pattern in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height")]
-        return tuple(values)
+        found = self.geometry_in(self.x("xwininfo", "-id", w))
+        if found is None:
+            raise AssertionError(f"X window {w} is gone")
+        return found
 
     def picture(self, w):
         left, top, width, height = self.geometry(w)
@@ -145,8 +152,10 @@ class DesktopSession(Session):
             m = re.match(r'\s+(0x[0-9a-f]+) \(has no name\): \("kelvoclock\.exe" "kelvoclock\.exe"\)\s+(\d+)x(\d+)',
                          line)
             if m and m.group(1) not in managed and int(m.group(2)) > 50 and int(m.group(3)) > 50:
-                if "IsViewable" in self.x("xwininfo", "-id", m.group(1)):
-                    return self.geometry(m.group(1))
+                # One look at it: a menu closing meanwhile is gone by the next.
+                info = self.x("xwininfo", "-id", m.group(1))
+                if "IsViewable" in info and self.geometry_in(info):
+                    return self.geometry_in(info)
         return None
 
     def menu_open(self):
