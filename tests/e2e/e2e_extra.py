@@ -13,7 +13,7 @@ from datetime import datetime
 from pathlib import Path
 from zoneinfo import ZoneInfo
 
-from kelvo_e2e import EXE, CELL_X, DATE_ROW_Y, GLYPH_INK, LIBFAKETIME, TIME_ROW_Y, Session
+from kelvo_e2e import EXE, CELL_X, DATE_ROW_Y, FAKETIME_NO_SHM, GLYPH_INK, LIBFAKETIME, TIME_ROW_Y, Session
 
 GLYPH_CHARS = "0123456789:./"
 
@@ -140,7 +140,7 @@ class ClockSession(Session):
         if self.lc_all:
             env["LC_ALL"] = self.lc_all
         env["TZ"] = self.tz or "UTC"
-        env.update(LD_PRELOAD=LIBFAKETIME, FAKETIME_TIMESTAMP_FILE=str(self.clock_file), FAKETIME_NO_CACHE="1",
+        env.update(FAKETIME_NO_SHM, LD_PRELOAD=LIBFAKETIME, FAKETIME_TIMESTAMP_FILE=str(self.clock_file), FAKETIME_NO_CACHE="1",
                    # Waits keep the real monotonic clock; file times stay real, or Wine would
                    # see its prefix as out of date and update it at start-up.
                    FAKETIME_DONT_FAKE_MONOTONIC="1", NO_FAKE_STAT="1")

@@ -41,6 +41,12 @@ PROBE = _env_path("KELVO_E2E_PROBE", _DEFAULT_BUILD / "tests" / "e2e" / "probe.e
 BUILD_SETTINGS = _env_path("KELVO_E2E_BUILD_SETTINGS", _DEFAULT_BUILD / "generated" / "build_settings.h")
 WORK = _override("KELVO_WORK_OVERRIDE", "KELVO_E2E_WORK", _DEFAULT_BUILD / "tests" / "e2e" / "work")
 LIBFAKETIME = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
+# libfaketime keeps a semaphore and shared memory in /dev/shm named after each process id, and a
+# killed process leaves them behind, locked at times. Process ids come round again (in the Wine 10
+# run's own PID namespace from 1, over the same /dev/shm), and a faked process that finds such a
+# leftover waits on it for ever: a shell hand-off's tool hung so. Newer libfaketime can do without
+# them, and nothing here needs them (no faked program shares a start time with its children).
+FAKETIME_NO_SHM = {"FAKETIME_DISABLE_SHM": "1"}
 PREFIX_TEMPLATE = _override("KELVO_PREFIX_TEMPLATE_OVERRIDE", "KELVO_E2E_PREFIX_TEMPLATE",
                             os.environ.get("WINEPREFIX") or _ROOT / "build" / "wineprefix")
 # Class of the window Wine 10 gives each notification-area icon, a child of the taskbar; Wine 8
@@ -521,7 +527,7 @@ class Session:
             # The library itself, not the faketime wrapper: the wrapper makes a semaphore named after
             # its process id and removes it only at a normal exit, so once a killed clock has left one
             # behind, a later wrapper given the same id stops with "sem_open: File exists".
-            env.update(LD_PRELOAD=LIBFAKETIME, FAKETIME=self.faketime,
+            env.update(FAKETIME_NO_SHM, LD_PRELOAD=LIBFAKETIME, FAKETIME=self.faketime,
                        # Only the clock's own clock is set; waits keep the real monotonic clock.
                        FAKETIME_DONT_FAKE_MONOTONIC="1",
                        # File times stay real, or Wine would take its prefix for out of date and update it.
