@@ -2,7 +2,7 @@
 import time
 import unittest
 
-from kelvo_e2e import CELL_X, DATE_ROW_Y, GLYPH_GROUND, MENU, TIME_ROW_Y, Session, SharedSessionTest, size, wait_until
+from kelvo_e2e import CELL_X, DATE_ROW_Y, GLYPH_GROUND, MENU, TIME_ROW_Y, Session, SharedSessionTest, face_size, size, wait_until
 
 START = (200, 150)
 
@@ -71,12 +71,15 @@ class MenuTrayTest(SharedSessionTest):
 
                 def settled():
                     # The switch is one handler, but it waits on the shell for the icon between the
-                    # new size and the new frame, so the probe may see it half done: wait for both.
+                    # new size and the new frame, and the new style comes a moment before the frame
+                    # it gives, so the probe may see it half done: wait for all three.
                     info = self.s.clock()
                     done = (size(info["window"]["rect"]) == expected and
-                            bool(info["window"]["style"] & 0x00C00000) == titled)
+                            bool(info["window"]["style"] & 0x00C00000) == titled and
+                            size(info["client"]) == face_size(date, titled))
                     return info if done else None
-                info = wait_until(settled, timeout=5, what=f"outer size {expected}, title bar {titled}")
+                info = wait_until(settled, timeout=5,
+                                  what=f"outer size {expected}, title bar {titled}, the face as client area")
                 rect = tuple(info["window"]["rect"])
                 self.assertEqual(rect[:2], left_top, "the top-left corner moved")
                 if not titled:
