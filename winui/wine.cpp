@@ -175,12 +175,17 @@ struct MouseWatch {
     int highlighted = -1;       // position of the item highlighted for the held pointer
     UINT chosen = 0;            // command of the item the button was released over
     POINT press{};              // the pointer when the held button was first seen down
+    DWORD otherPress = 0;       // tick count (never 0) when another press was first seen, or 0
 };
 MouseWatch* watch = nullptr;
 
 // The shell's press can reach us a moment before the asynchronous state shows its button down, so
 // a menu opened with no button down watches this long for one.
 constexpr DWORD kHeldSettleMs = 150;
+// Wine may show a press in the asynchronous state before its message reaches the menu's loop (a
+// click on an item right after the menu opened, on a busy machine): a press counts as one the loop
+// cannot see only when the loop has taken no button message this long after it.
+constexpr DWORD kPressReachesLoopMs = 150;
 
 int HeldButton() {
     return GetAsyncKeyState(VK_LBUTTON) < 0 ? VK_LBUTTON : GetAsyncKeyState(VK_RBUTTON) < 0 ? VK_RBUTTON : 0;
@@ -235,7 +240,9 @@ void CALLBACK CheckMouse(HWND, UINT, UINT_PTR, DWORD) {
         }
         return;
     }
-    if (PressedSinceLastLook()) {
+    if (!watch->otherPress && PressedSinceLastLook()) watch->otherPress = GetTickCount() | 1;
+    if (watch->otherPress) {
+        if (GetTickCount() - watch->otherPress < kPressReachesLoopMs) return;
         watch->ended = true;  // a click elsewhere: the menu closes
     } else if (GetAsyncKeyState(watch->held) >= 0) {
         watch->held = 0;
@@ -302,6 +309,7 @@ UINT TrackMenu(HMENU menu, HWND owner, const std::function<UINT()>& track) {
     if (!chosen) chosen = mouse.chosen;
     if (mouse.reopen && !chosen) {
         mouse.reopen = mouse.ended = false;
+        mouse.otherPress = 0;
         TakeKeyboardNowAndLate(owner);
         chosen = track();
     }

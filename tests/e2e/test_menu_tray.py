@@ -147,6 +147,9 @@ class MenuTrayTest(SharedSessionTest):
                                 f"menu {rect}, cursor y {cy}, work area {work}")
                 if self.face_menu is not None:
                     # Where the press kept the mouse from the menu, it is drawn again once the button is up.
+                    # The pointer leaves it first: where the menu opened under it (Wine 10), the item it
+                    # rests on is lit as soon as Wine sees it move.
+                    self.s.move(400, 300)
                     wait_until(lambda: self.s.screenshot(f"tray_menu_{button}.png").crop(*rect).data
                                == self.face_menu.data, timeout=5, what=f"the face's menu at the icon ({button})")
                 self.s.click(400, 300)
