@@ -24,6 +24,7 @@ import zipfile
 from pathlib import Path
 
 ARGS = None
+LIBFAKETIME = Path("/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1")
 
 
 def sha256(data):
@@ -63,23 +64,25 @@ class Build:
     def __init__(self, name, source, folder, extra_args, fake_clock):
         self.name, self.source, self.folder = name, source, folder
         env = {k: v for k, v in os.environ.items() if k != "SOURCE_DATE_EPOCH"}
-        prefix = []
-        if fake_clock and shutil.which("faketime"):
+        faked = fake_clock and LIBFAKETIME.exists()
+        if faked:
             # A day ahead, so that the files it writes are newer than its sources (ninja stays sane);
-            # stat and the monotonic clock stay real.
-            env.update(FAKETIME_DONT_FAKE_MONOTONIC="1", NO_FAKE_STAT="1")
-            prefix = ["faketime", "-f", "+1d"]
+            # stat and the monotonic clock stay real. The library itself, not the faketime wrapper:
+            # the wrapper stops with "sem_open: File exists" where a killed process left a semaphore
+            # named after the same process id, and newer libfaketime keeps none when told so.
+            env.update(LD_PRELOAD=str(LIBFAKETIME), FAKETIME="+1d", FAKETIME_DISABLE_SHM="1",
+                       FAKETIME_DONT_FAKE_MONOTONIC="1", NO_FAKE_STAT="1")
         configure = ["cmake", "-S", str(source), "-B", str(folder), "-G", ARGS.generator,
                      f"-DCMAKE_BUILD_TYPE={ARGS.build_type}", *extra_args]
         if ARGS.toolchain:
             configure.append(f"-DCMAKE_TOOLCHAIN_FILE={ARGS.toolchain}")
         started = time.time()
-        self.clock = time.strftime("%Y-%m-%d %H:%M:%S", time.gmtime(started + (86400 if prefix else 0)))
+        self.clock = time.strftime("%Y-%m-%d %H:%M:%S", time.gmtime(started + (86400 if faked else 0)))
         with open(folder.parent / f"{name}.log", "w") as log:
             for command in (configure, ["cmake", "--build", str(folder), "--target", "package_zip"]):
-                log.write("$ " + " ".join(prefix + command) + "\n")
+                log.write("$ " + ("FAKETIME=+1d " if faked else "") + " ".join(command) + "\n")
                 log.flush()
-                result = subprocess.run(prefix + command, env=env, stdout=log, stderr=subprocess.STDOUT)
+                result = subprocess.run(command, env=env, stdout=log, stderr=subprocess.STDOUT)
                 if result.returncode != 0:
                     raise AssertionError(f"build {name} failed: {' '.join(command)} (see {log.name})")
         self.seconds = time.time() - started
