@@ -260,6 +260,9 @@ void CALLBACK CheckMouse(HWND, UINT, UINT_PTR, DWORD) {
         watch->highlighted = pos;
         return;
     }
+    // The mark is the item's own state, which the menu keeps when it opens again.
+    if (watch->highlighted >= 0) Highlight(*watch, watch->highlighted, MF_UNHILITE);
+    watch->highlighted = -1;
     EndMenu();
 }
 
