@@ -154,8 +154,9 @@ class DesktopSession(Session):
             if m and m.group(1) not in managed and int(m.group(2)) > 50 and int(m.group(3)) > 50:
                 # One look at it: a menu closing meanwhile is gone by the next.
                 info = self.x("xwininfo", "-id", m.group(1))
-                if "IsViewable" in info and self.geometry_in(info):
-                    return self.geometry_in(info)
+                found = self.geometry_in(info) if "IsViewable" in info else None
+                if found:
+                    return found
         return None
 
     def menu_open(self):
