@@ -44,6 +44,9 @@ using UniqueWindow = Unique<HWND, &DestroyWindow>;
 using UniqueHook = Unique<HHOOK, &UnhookWindowsHookEx>;
 using UniqueLibrary = Unique<HMODULE, &FreeLibrary>;
 inline BOOL KillThreadTimer(UINT_PTR id) { return KillTimer(nullptr, id); }
+using UniqueFile = Unique<HANDLE, &CloseHandle>;  // never INVALID_HANDLE_VALUE: see FileHandle
+// A file handle from CreateFileW, empty where it failed.
+inline UniqueFile FileHandle(HANDLE h) { return UniqueFile(h == INVALID_HANDLE_VALUE ? nullptr : h); }
 using UniqueThreadTimer = Unique<UINT_PTR, &KillThreadTimer>;  // SetTimer without a window
 
 // GetDC/ReleaseDC: a window's DC, given back to that window.
