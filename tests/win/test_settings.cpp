@@ -2,7 +2,10 @@
 #include <cctype>
 #include <cstring>
 #include <cwchar>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -331,6 +334,156 @@ TEST_F(SettingsTest, EverySavePointWritesAllTenKeysAndAReleaseOverTheFaceWritesN
         tap.keys.clear();
         c.act();
         EXPECT_EQ(tap.keys, WholeSaves(c.saves));
+    }
+}
+
+// ---- a save through a new file --------------------------------------------------------------
+
+namespace {
+
+bool IsNewFile(LPCWSTR name) {
+    const std::wstring n = name ? name : L"";
+    return n.size() > 4 && n.compare(n.size() - 4, 4, L".new") == 0;
+}
+
+std::string BytesOf(const std::wstring& path) {
+    std::ifstream in(std::filesystem::path(path), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The file calls of a save, one of them failing as the system fails it: a folder that takes no
+// new entries, a full disk in the copy or in the profile functions' write (which they do not
+// report: the new file is just shorter), a file another program holds open without delete sharing.
+class SaveFault {
+public:
+    enum Kind { kNone, kNoNewEntry, kFullInCopy, kFullInProfileWrite, kReplaceRefused };
+    explicit SaveFault(Kind kind)
+        : kind_(kind),
+          create_(ImportSlot("kernel32.dll", "CreateFileW"), reinterpret_cast<void*>(&Create)),
+          write_(ImportSlot("kernel32.dll", "WriteFile"), reinterpret_cast<void*>(&Write)),
+          profile_(ImportSlot("kernel32.dll", "WritePrivateProfileStringW"), reinterpret_cast<void*>(&Profile)),
+          move_(ImportSlot("kernel32.dll", "MoveFileExW"), reinterpret_cast<void*>(&Move)) {
+        self_ = this;
+    }
+    ~SaveFault() { self_ = nullptr; }
+    SaveFault(const SaveFault&) = delete;
+    SaveFault& operator=(const SaveFault&) = delete;
+
+    // The other calls are checked by what they do: a program that never makes a new file imports none of them.
+    bool Installed() const { return profile_.Original() != nullptr; }
+    std::string fileAtReplace, newFileAtReplace;  // both files as the new one is put in place
+    int replaces = 0;
+
+private:
+    template <class F>
+    static F Real(const ImportSwap& swap) { return reinterpret_cast<F>(swap.Original()); }
+
+    static HANDLE WINAPI Create(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES sa, DWORD how,
+                                DWORD flags, HANDLE tmpl) {
+        if (IsNewFile(name) && how == CREATE_NEW && self_->kind_ == kNoNewEntry) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return INVALID_HANDLE_VALUE;
+        }
+        const HANDLE h = Real<decltype(&CreateFileW)>(self_->create_)(name, access, share, sa, how, flags, tmpl);
+        if (IsNewFile(name) && how == CREATE_NEW) self_->newFile_ = h;
+        return h;
+    }
+    static BOOL WINAPI Write(HANDLE h, LPCVOID data, DWORD size, LPDWORD done, LPOVERLAPPED o) {
+        if (h == self_->newFile_ && self_->kind_ == kFullInCopy) {
+            SetLastError(ERROR_DISK_FULL);
+            return FALSE;
+        }
+        return Real<decltype(&WriteFile)>(self_->write_)(h, data, size, done, o);
+    }
+    static BOOL WINAPI Profile(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR file) {
+        const BOOL ok = Real<decltype(&WritePrivateProfileStringW)>(self_->profile_)(section, key, value, file);
+        if (!section && IsNewFile(file) && self_->kind_ == kFullInProfileWrite) {
+            // What a disk with no block left does to the new file: its end is missing.
+            const std::filesystem::path p(file);
+            std::filesystem::resize_file(p, std::filesystem::file_size(p) - 20);
+        }
+        return ok;
+    }
+    static BOOL WINAPI Move(LPCWSTR from, LPCWSTR to, DWORD flags) {
+        ++self_->replaces;
+        self_->fileAtReplace = BytesOf(to);
+        self_->newFileAtReplace = BytesOf(from);
+        if (self_->kind_ == kReplaceRefused) {
+            SetLastError(ERROR_SHARING_VIOLATION);
+            return FALSE;
+        }
+        return Real<decltype(&MoveFileExW)>(self_->move_)(from, to, flags);
+    }
+
+    static inline SaveFault* self_ = nullptr;
+    Kind kind_;
+    HANDLE newFile_ = nullptr;
+    ImportSwap create_, write_, profile_, move_;
+};
+
+}  // namespace
+
+TEST_F(SettingsTest, ASaveLeavesTheOldFileOrTheNewOneWholeAndSavesInPlaceOnlyWhereNoNewFileCanTakeItsPlace) {
+    // UTF-16 with another section after ours: the profile functions keep both in the new file.
+    std::string old = "\xFF\xFE";
+    for (char c : FileText(Values{}) + "[mine]\r\nnote=keep me\r\nlast=line\r\n") old += {c, '\0'};
+    const auto change = [] {
+        Form1->SetBounds(200, 100, Form1->Width(), Form1->Height());
+        Form1->tbeephour->Click();
+    };
+    // What an uncut save makes of it.
+    UseFolder("uncut");
+    WriteIni(old);
+    StartClock();
+    change();
+    Save();
+    const std::string saved = ReadIni();
+    StopClock();
+    ASSERT_NE(saved, old);
+    ASSERT_EQ(saved.substr(0, 2), "\xFF\xFE");
+    ASSERT_NE(saved.find(std::string("l\0a\0s\0t\0=\0l\0i\0n\0e\0", 18)), std::string::npos);
+
+    struct Case {
+        const char* name;
+        SaveFault::Kind fault;
+        bool leftover;  // a half-written new file from an earlier cut
+        bool savedAfter;
+        int replaces;
+    };
+    const Case cases[] = {
+        {"no fault", SaveFault::kNone, false, true, 1},
+        {"a new file left by a cut", SaveFault::kNone, true, true, 1},
+        {"a folder that takes no new entries: in place", SaveFault::kNoNewEntry, false, true, 0},
+        {"a full disk in the copy", SaveFault::kFullInCopy, false, false, 0},
+        {"a full disk in the profile write", SaveFault::kFullInProfileWrite, false, false, 0},
+        {"a replace refused after the new file was written: in place", SaveFault::kReplaceRefused, false, true, 1},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UseFolder("fault" + std::to_string(++number));
+        WriteIni(old);
+        const std::wstring next = IniPath().wstring() + L".new";
+        if (c.leftover) std::ofstream(std::filesystem::path(next), std::ios::binary) << "[settings]\r\nxpos=7";
+        StartClock();
+        EXPECT_EQ(Form1->Left(), 10) << "a new file left by a cut is never read";
+        change();
+        {
+            SaveFault fault(c.fault);
+            ASSERT_TRUE(fault.Installed());
+            Save();
+            EXPECT_EQ(fault.replaces, c.replaces);
+            if (fault.replaces) {
+                EXPECT_EQ(fault.fileAtReplace, old) << "the file itself untouched until it is replaced";
+                EXPECT_EQ(fault.newFileAtReplace, saved);
+            }
+        }
+        EXPECT_EQ(ReadIni(), c.savedAfter ? saved : old);
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(next)));
+        // The next save without the fault saves.
+        Save();
+        EXPECT_EQ(ReadIni(), saved);
+        StopClock();
     }
 }
 
