@@ -412,6 +412,7 @@ class Session:
         self.window_metrics = dict(window_metrics or {})
         self.desktop = tuple(desktop)
         self._auto_start = start
+        self.clock_env = {}  # more environment for the clock's process alone (set before start())
         self.folder = WORK / name
         source = exes[exe]
         if self.folder.exists():
@@ -532,6 +533,7 @@ class Session:
                        FAKETIME_DONT_FAKE_MONOTONIC="1",
                        # File times stay real, or Wine would take its prefix for out of date and update it.
                        NO_FAKE_STAT="1")
+        env.update(self.clock_env)
         self.clock_process = subprocess.Popen(["wine", str(self.exe_path)], cwd=self.folder, env=env,
                                               stdout=self._log, stderr=self._log, start_new_session=True)
         return self.clock_process
