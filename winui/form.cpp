@@ -18,6 +18,7 @@ TForm::~TForm() {
     // components, last made first, so that a control leaves a parent that is still there.
     // Objects a screen reader still holds answer nothing from here on.
     if (accessible_) accessible_->form = nullptr;
+    displayWatch_.reset();
     messages_.clear();
     DestroyHandle();
     timers_.clear();
@@ -171,6 +172,11 @@ TComponent* TForm::AddComponent(const ComponentProps& p) {
     }
     components_.push_back(std::move(made));
     return components_.back().get();
+}
+
+void TForm::BindMessage(UINT number, TMessageEvent handler) {
+    messages_.emplace_back(number, std::move(handler));
+    if (number == WM_DISPLAYCHANGE && !displayWatch_) displayWatch_ = std::make_unique<wine::DisplayWatch>(hwnd_);
 }
 
 TComponent* TForm::FindComponent(std::wstring_view name) const {
