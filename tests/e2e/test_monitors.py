@@ -7,7 +7,9 @@ import re
 import select
 import shutil
 import subprocess
+import threading
 import time
+import traceback
 import unittest
 from pathlib import Path
 
@@ -188,43 +190,71 @@ class TwoMonitorsTest(unittest.TestCase):
                         f"X shows the clock at {x_rect}, monitors {monitors}")
         return rect
 
-    def run_places(self, wm):
-        for side in ("right", "left"):
-            with TwoMonitorSession(f"monitors_{side}_{wm or 'none'}", side, wm=wm, start=False) as s:
-                for _, what, xpos, ypos, where in (p for p in PLACES if p[0] == side):
-                    with self.subTest(wm=wm, side=side, place=what, xpos=xpos, ypos=ypos):
-                        clock = s.open_clock(xpos, ypos)
-                        try:
-                            rect = self.check_opened(s, clock, xpos, ypos, where)
-                            self.assertEqual(s.exit_by_menu(clock), rect[:2], "what Exit saved")
-                        finally:
-                            _kill_group(s.clock_process)
-                # The monitor taken away while the clock is on it: it comes back whole on the one left,
-                # moved the least, and Exit saves that; turned on again, nothing moves.
-                with self.subTest(wm=wm, side=side, place="the second monitor turned off under the clock"):
-                    xpos, ypos = (1300, 300) if side == "right" else (-400, 100)
+    def case(self, results, labels, body):
+        """Runs body(); notes labels with the failure's trace, or None."""
+        try:
+            body()
+            results.append((labels, None))
+        except Exception:
+            results.append((labels, traceback.format_exc()))
+
+    def run_side(self, wm, side, results):
+        with TwoMonitorSession(f"monitors_{side}_{wm or 'none'}", side, wm=wm, start=False) as s:
+            for _, what, xpos, ypos, where in (p for p in PLACES if p[0] == side):
+                def opened(xpos=xpos, ypos=ypos, where=where):
                     clock = s.open_clock(xpos, ypos)
                     try:
-                        self.assertEqual(tuple(s.clock()["window"]["rect"])[:2], (xpos, ypos))
-                        s.second_off()
-                        wait_until(lambda: len(s.monitors()) == 1, timeout=10, what="Wine's list down to one monitor")
-                        primary = s.monitors()[0]
-                        moved = wait_until(lambda: (lambda r: r if inside(r, primary[1]) else None)(
-                            tuple(s.clock()["window"]["rect"])), timeout=10,
-                            what=f"the clock wholly on the primary's work area {primary[1]}")
-                        width = moved[2] - moved[0]
-                        want = (primary[1][2] - width, ypos) if side == "right" else (primary[1][0], ypos)
-                        self.assertEqual(moved[:2], want, "moved the least")
-                        x_rect = wait_until(lambda: (lambda r: r if on_one_monitor(r, [primary]) else None)(
-                            s.x_window_rect(clock)), timeout=10, what="X showing the clock on the primary")
-                        s.second_on()
-                        wait_until(lambda: len(s.monitors()) == 2, timeout=10, what="Wine's list back to two")
-                        time.sleep(1)  # time for a move that must not come
-                        self.assertEqual(tuple(s.clock()["window"]["rect"]), moved, "nothing moves")
-                        self.assertEqual(s.x_window_rect(clock), x_rect, "nothing moves on the screen")
-                        self.assertEqual(s.exit_by_menu(clock), moved[:2], "what Exit saved")
+                        rect = self.check_opened(s, clock, xpos, ypos, where)
+                        self.assertEqual(s.exit_by_menu(clock), rect[:2], "what Exit saved")
                     finally:
                         _kill_group(s.clock_process)
+                self.case(results, dict(wm=wm, side=side, place=what, xpos=xpos, ypos=ypos), opened)
+
+            # The monitor taken away while the clock is on it: it comes back whole on the one left,
+            # moved the least, and Exit saves that; turned on again, nothing moves.
+            def turned_off():
+                xpos, ypos = (1300, 300) if side == "right" else (-400, 100)
+                clock = s.open_clock(xpos, ypos)
+                try:
+                    self.assertEqual(tuple(s.clock()["window"]["rect"])[:2], (xpos, ypos))
+                    s.second_off()
+                    wait_until(lambda: len(s.monitors()) == 1, timeout=10, what="Wine's list down to one monitor")
+                    primary = s.monitors()[0]
+                    moved = wait_until(lambda: (lambda r: r if inside(r, primary[1]) else None)(
+                        tuple(s.clock()["window"]["rect"])), timeout=10,
+                        what=f"the clock wholly on the primary's work area {primary[1]}")
+                    width = moved[2] - moved[0]
+                    want = (primary[1][2] - width, ypos) if side == "right" else (primary[1][0], ypos)
+                    self.assertEqual(moved[:2], want, "moved the least")
+                    x_rect = wait_until(lambda: (lambda r: r if on_one_monitor(r, [primary]) else None)(
+                        s.x_window_rect(clock)), timeout=10, what="X showing the clock on the primary")
+                    s.second_on()
+                    wait_until(lambda: len(s.monitors()) == 2, timeout=10, what="Wine's list back to two")
+                    time.sleep(1.5)  # time for a move that must not come
+                    self.assertEqual(tuple(s.clock()["window"]["rect"]), moved, "nothing moves")
+                    self.assertEqual(s.x_window_rect(clock), x_rect, "nothing moves on the screen")
+                    self.assertEqual(s.exit_by_menu(clock), moved[:2], "what Exit saved")
+                finally:
+                    _kill_group(s.clock_process)
+            self.case(results, dict(wm=wm, side=side, place="the second monitor turned off under the clock"),
+                      turned_off)
+
+    def run_places(self, wm):
+        # The two layouts at once, each on its own X server and wineserver: most of a case is waiting.
+        results = {side: [] for side in ("right", "left")}
+        threads = [threading.Thread(target=self.case, args=(results[side], dict(wm=wm, side=side, place="session"),
+                                                            lambda side=side: self.run_side(wm, side, results[side])))
+                   for side in results]
+        for thread in threads:
+            thread.start()
+        for thread in threads:
+            thread.join()
+        for side in results:
+            self.assertTrue(results[side], f"nothing ran for the second monitor {side} of the primary")
+            for labels, failure in results[side]:
+                with self.subTest(**labels):
+                    if failure:
+                        self.fail(failure)
 
     def test_without_a_window_manager(self):
         self.run_places(None)
