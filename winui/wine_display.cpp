@@ -6,22 +6,21 @@ namespace winui::wine {
 
 namespace {
 
+BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
+    MONITORINFO info{sizeof(info)};
+    if (!GetMonitorInfoW(monitor, &info)) return TRUE;
+    std::wstring& out = *reinterpret_cast<std::wstring*>(data);
+    for (const RECT& r : {info.rcMonitor, info.rcWork}) {
+        for (const LONG edge : {r.left, r.top, r.right, r.bottom}) out += std::to_wstring(edge) + L',';
+    }
+    out += L';';
+    return TRUE;
+}
+
 // Every monitor's rectangle and work area, as text: equal exactly when nothing changed.
 std::wstring Layout() {
     std::wstring text;
-    EnumDisplayMonitors(
-        nullptr, nullptr,
-        [](HMONITOR monitor, HDC, LPRECT, LPARAM data) -> BOOL {
-            MONITORINFO info{sizeof(info)};
-            if (!GetMonitorInfoW(monitor, &info)) return TRUE;
-            std::wstring& out = *reinterpret_cast<std::wstring*>(data);
-            for (const RECT& r : {info.rcMonitor, info.rcWork}) {
-                for (const LONG edge : {r.left, r.top, r.right, r.bottom}) out += std::to_wstring(edge) + L',';
-            }
-            out += L';';
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&text));
+    EnumDisplayMonitors(nullptr, nullptr, &AddMonitor, reinterpret_cast<LPARAM>(&text));
     return text;
 }
 
