@@ -13,7 +13,7 @@ import traceback
 import unittest
 from pathlib import Path
 
-from kelvo_e2e import _kill_group, wait_until
+from kelvo_e2e import _kill_group, wait_until, wine_major
 from test_linux_desktop import CLOCK_TITLE, WINDOW_MANAGERS, DesktopSession
 
 XORG_CONFIG = Path(__file__).resolve().parent / "xorg-dummy.conf"
@@ -21,15 +21,14 @@ PRIMARY = (1024, 768)
 SECOND = (640, 480)
 
 
-def xorg_missing():
-    """Why no Xorg with the dummy driver can run here, or None."""
-    if not shutil.which("Xorg"):
-        return "no Xorg here (the Wine 10 userland's package list has none; the Wine 8 run has it)"
-    if not shutil.which("xrandr"):
-        return "no xrandr here"
-    if not any(Path(d, "dummy_drv.so").exists() for d in ("/usr/lib/xorg/modules/drivers",
-                                                          "/usr/lib64/xorg/modules/drivers")):
-        return "no dummy video driver for Xorg here"
+def no_xorg_here():
+    """Why this run has no Xorg with the dummy driver, or None. Only the Wine 10 userland lacks it
+    (scripts/common.sh installs it for the Wine 8 run, where its absence fails the test)."""
+    drivers = ("/usr/lib/xorg/modules/drivers/dummy_drv.so", "/usr/lib64/xorg/modules/drivers/dummy_drv.so")
+    if wine_major() >= 10 and not (shutil.which("Xorg") and shutil.which("xrandr") and
+                                   any(Path(d).exists() for d in drivers)):
+        return ("Wine 10's userland has no Xorg with the dummy driver nor xrandr (its package list in "
+                "scripts/wine10.sh has none); the Wine 8 run lays out the two monitors")
     return None
 
 
@@ -166,7 +165,7 @@ PLACES = (
 )
 
 
-@unittest.skipIf(xorg_missing(), xorg_missing())
+@unittest.skipIf(no_xorg_here(), no_xorg_here())
 class TwoMonitorsTest(unittest.TestCase):
     def check_opened(self, s, clock, xpos, ypos, where):
         """The clock's rectangle after the start against the rule; returns it."""
