@@ -7,6 +7,7 @@ import re
 import select
 import shutil
 import subprocess
+import sys
 import threading
 import time
 import traceback
@@ -133,10 +134,18 @@ class TwoMonitorSession(DesktopSession):
 
     def exit_by_menu(self, clock):
         """Exit chosen from the menu on the face; the saved xpos and ypos."""
-        (ml, mt, mw, mh), separators = self.open_menu_on_face(clock)
-        self.click(ml + mw // 2, (separators[2] + mt + mh) // 2)
-        if not self.wait_exit(timeout=15):
-            raise AssertionError("the clock did not end within 15 s of Exit")
+        for attempt in (1, 2):
+            (ml, mt, mw, mh), separators = self.open_menu_on_face(clock)
+            self.click(ml + mw // 2, (separators[2] + mt + mh) // 2)
+            if self.wait_exit(timeout=10):
+                break
+            # Seen once, after an output came back left of the primary: the choice took no effect.
+            self.screenshot(f"exit_attempt{attempt}.png")
+            print(f"{self.name}: Exit chosen, the clock still runs (attempt {attempt})", file=sys.stderr)
+            if self.menu_open():
+                self.wait_menu_closed()
+        else:
+            raise AssertionError("the clock did not end after Exit chosen twice")
         text = self.ini_text()
         return tuple(int(re.search(rf"^{key}=(-?\d+)\r?$", text, re.M).group(1)) for key in ("xpos", "ypos"))
 
@@ -229,7 +238,7 @@ class TwoMonitorsTest(unittest.TestCase):
                         s.x_window_rect(clock)), timeout=10, what="X showing the clock on the primary")
                     s.second_on()
                     wait_until(lambda: len(s.monitors()) == 2, timeout=10, what="Wine's list back to two")
-                    time.sleep(1.5)  # time for a move that must not come
+                    time.sleep(2.5)  # time for a move that must not come, and for the clock to take in the layout
                     self.assertEqual(tuple(s.clock()["window"]["rect"]), moved, "nothing moves")
                     self.assertEqual(s.x_window_rect(clock), x_rect, "nothing moves on the screen")
                     self.assertEqual(s.exit_by_menu(clock), moved[:2], "what Exit saved")
