@@ -18,7 +18,6 @@ from kelvo_e2e import _kill_group, wait_until, wine_major
 from test_linux_desktop import CLOCK_TITLE, WINDOW_MANAGERS, DesktopSession
 
 XORG_CONFIG = Path(__file__).resolve().parent / "xorg-dummy.conf"
-PRIMARY = (1024, 768)
 SECOND = (640, 480)
 
 
@@ -150,9 +149,11 @@ class TwoMonitorSession(DesktopSession):
         return tuple(int(re.search(rf"^{key}=(-?\d+)\r?$", text, re.M).group(1)) for key in ("xpos", "ypos"))
 
 
-def on_one_monitor(rect, monitors):
+def on_monitors(rect, monitors):
+    """Whether every pixel of rect lies on one monitor or another (the monitors do not overlap)."""
     l, t, r, b = rect
-    return any(ml <= l and r <= mr and mt <= t and b <= mb for (ml, mt, mr, mb), _ in monitors)
+    on = sum(max(0, min(r, mr) - max(l, ml)) * max(0, min(b, mb) - max(t, mt)) for (ml, mt, mr, mb), _ in monitors)
+    return on == (r - l) * (b - t)
 
 
 def inside(rect, area):
@@ -190,12 +191,11 @@ class TwoMonitorsTest(unittest.TestCase):
             # The least move: each edge only as far as the work area needs.
             want = (min(max(xpos, work[0]), work[2] - width), min(max(ypos, work[1]), work[3] - height))
             self.assertEqual(rect[:2], want, "moved the least into the work area")
-        self.assertTrue(on_one_monitor(rect, monitors) or where == "kept", rect)
+        self.assertTrue(on_monitors(rect, monitors), rect)
         # What the user sees: X's window of the clock (its client area under a window manager) on the
         # monitors too.
         x_rect = s.x_window_rect(clock)
-        self.assertTrue(on_one_monitor(x_rect, monitors) or where == "kept",
-                        f"X shows the clock at {x_rect}, monitors {monitors}")
+        self.assertTrue(on_monitors(x_rect, monitors), f"X shows the clock at {x_rect}, monitors {monitors}")
         return rect
 
     def case(self, results, labels, body):
@@ -234,7 +234,7 @@ class TwoMonitorsTest(unittest.TestCase):
                     width = moved[2] - moved[0]
                     want = (primary[1][2] - width, ypos) if side == "right" else (primary[1][0], ypos)
                     self.assertEqual(moved[:2], want, "moved the least")
-                    x_rect = wait_until(lambda: (lambda r: r if on_one_monitor(r, [primary]) else None)(
+                    x_rect = wait_until(lambda: (lambda r: r if on_monitors(r, [primary]) else None)(
                         s.x_window_rect(clock)), timeout=10, what="X showing the clock on the primary")
                     s.second_on()
                     wait_until(lambda: len(s.monitors()) == 2, timeout=10, what="Wine's list back to two")
