@@ -1,7 +1,7 @@
 #include "core/geometry.h"
 
 #include <algorithm>
-#include <compare>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 
@@ -17,26 +17,35 @@ bool intersects(const Rect& a, const Rect& b) {
            std::max(a.top, b.top) < std::min(a.bottom, b.bottom);
 }
 
+bool whollyOnMonitors(const Rect& window, const std::vector<Monitor>& monitors) {
+    // The monitors' edges cut the window into cells, each either wholly on a monitor or wholly
+    // off them all; a handful of monitors makes few cells.
+    std::vector<int> xs{window.left, window.right}, ys{window.top, window.bottom};
+    for (const Monitor& m : monitors) {
+        for (int x : {m.bounds.left, m.bounds.right}) {
+            if (window.left < x && x < window.right) xs.push_back(x);
+        }
+        for (int y : {m.bounds.top, m.bounds.bottom}) {
+            if (window.top < y && y < window.bottom) ys.push_back(y);
+        }
+    }
+    std::sort(xs.begin(), xs.end());
+    std::sort(ys.begin(), ys.end());
+    for (std::size_t i = 0; i + 1 < xs.size(); ++i) {
+        if (xs[i] == xs[i + 1]) continue;
+        for (std::size_t j = 0; j + 1 < ys.size(); ++j) {
+            if (ys[j] == ys[j + 1]) continue;
+            const bool covered = std::any_of(monitors.begin(), monitors.end(), [&](const Monitor& m) {
+                return m.bounds.left <= xs[i] && xs[i + 1] <= m.bounds.right && m.bounds.top <= ys[j] &&
+                       ys[j + 1] <= m.bounds.bottom;
+            });
+            if (!covered) return false;
+        }
+    }
+    return true;
+}
+
 namespace {
-
-// Gaps between int edges are below 2^32, so their squares fit 64 unsigned bits and their sum 65.
-std::uint64_t gap(int lowA, int highA, int lowB, int highB) {
-    if (highA <= lowB) return static_cast<std::uint64_t>(std::int64_t{lowB} - highA);
-    if (highB <= lowA) return static_cast<std::uint64_t>(std::int64_t{lowA} - highB);
-    return 0;
-}
-
-struct Distance {
-    std::uint64_t carry, low;  // the 65-bit sum of two squares
-    auto operator<=>(const Distance&) const = default;
-};
-
-Distance distanceSquared(const Rect& a, const Rect& b) {
-    const std::uint64_t dx = gap(a.left, a.right, b.left, b.right);
-    const std::uint64_t dy = gap(a.top, a.bottom, b.top, b.bottom);
-    const std::uint64_t x2 = dx * dx, sum = x2 + dy * dy;
-    return {sum < x2 ? 1u : 0u, sum};
-}
 
 int clampInto(int pos, std::int64_t size, int low, int high) {
     // Larger than the area: keep its leading edge visible.
@@ -48,24 +57,10 @@ int clampInto(int pos, std::int64_t size, int low, int high) {
 
 }  // namespace
 
-Point placeOnSomeMonitor(const Rect& window, const std::vector<Monitor>& monitors) {
-    const Point unchanged{window.left, window.top};
-    if (monitors.empty()) return unchanged;
-    for (const Monitor& m : monitors) {
-        if (intersects(window, m.bounds)) return unchanged;
-    }
-    const Monitor* nearest = &monitors.front();
-    Distance best = distanceSquared(window, nearest->bounds);
-    for (const Monitor& m : monitors) {
-        const Distance d = distanceSquared(window, m.bounds);
-        if (d < best) {
-            best = d;
-            nearest = &m;
-        }
-    }
-    const Rect& area = nearest->workArea;
-    return {clampInto(window.left, window.width(), area.left, area.right),
-            clampInto(window.top, window.height(), area.top, area.bottom)};
+Point placeOnSomeMonitor(const Rect& window, const std::vector<Monitor>& monitors, const Rect& workArea) {
+    if (monitors.empty() || whollyOnMonitors(window, monitors)) return {window.left, window.top};
+    return {clampInto(window.left, window.width(), workArea.left, workArea.right),
+            clampInto(window.top, window.height(), workArea.top, workArea.bottom)};
 }
 
 bool withinDragRect(Point press, Point at, int dx, int dy) {

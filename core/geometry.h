@@ -23,12 +23,17 @@ struct Monitor {
 
 bool intersects(const Rect& a, const Rect& b);
 
-// The top-left corner at which a window should open. A window that touches any monitor stays
-// where it is; one that lies on none moves into the work area of the nearest monitor.
 struct Point {
     int x = 0, y = 0;
 };
-Point placeOnSomeMonitor(const Rect& window, const std::vector<Monitor>& monitors);
+
+// True when every pixel of `window` lies on one monitor or another (across two is fine).
+bool whollyOnMonitors(const Rect& window, const std::vector<Monitor>& monitors);
+
+// Where a window should lie: where it is when it is wholly on the monitors; otherwise moved the
+// least distance that puts it wholly into `workArea`, the work area of the monitor nearest to it.
+// A window larger than that area keeps its top-left corner in it. No monitors: where it is.
+Point placeOnSomeMonitor(const Rect& window, const std::vector<Monitor>& monitors, const Rect& workArea);
 
 // True while a pointer at `at` has not left the drag rectangle of a press at `press`: at most
 // `dx` pixels to either side of it and `dy` above or below.

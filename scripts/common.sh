@@ -9,7 +9,8 @@ export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 kelvo_packages=(cmake ninja-build g++ googletest libgtest-dev
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix mingw-w64-tools binutils-mingw-w64-x86-64
   wine wine64 fonts-wine xvfb x11-utils xdotool imagemagick faketime icoutils alsa-utils libasound2-plugins
-  python3 zip clang lld libclang-rt-14-dev locales openbox tint2 icewm xfwm4 xfconf dbus-daemon debootstrap)
+  python3 zip clang lld libclang-rt-14-dev locales openbox tint2 icewm xfwm4 xfconf dbus-daemon debootstrap
+  xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils)
 # Node and npm for the checks of the Windows runner's workflow (tests/ci): Debian's, unless a Node
 # is there already (one from elsewhere brings its own npm, and Debian's npm package conflicts with it).
 command -v npm >/dev/null 2>&1 || kelvo_packages+=(nodejs npm)

@@ -91,6 +91,16 @@ std::vector<kelvo::Monitor> Monitors() {
     return monitors;
 }
 
+// Where a window at `window` should lie, by the monitors there are now: the work area it is moved
+// into is that of the monitor the system calls nearest to it.
+kelvo::Point PlaceOnMonitors(const kelvo::Rect& window) {
+    const RECT r{window.left, window.top, window.right, window.bottom};
+    MONITORINFO nearest{sizeof(nearest)};
+    if (!GetMonitorInfoW(MonitorFromRect(&r, MONITOR_DEFAULTTONEAREST), &nearest)) return {window.left, window.top};
+    const RECT& w = nearest.rcWork;
+    return kelvo::placeOnSomeMonitor(window, Monitors(), {w.left, w.top, w.right, w.bottom});
+}
+
 }  // namespace
 
 const FormDescription<TForm1>& TForm1::Description() {
@@ -165,7 +175,8 @@ const FormDescription<TForm1>& TForm1::Description() {
             },
         .messages = {{WM_TRAYICON, nullptr, &TForm1::WMTrayIcon},
                      {0, L"TaskbarCreated", &TForm1::WMTaskbarCreated},
-                     {WM_SETTINGCHANGE, nullptr, &TForm1::WMSettingChange}},
+                     {WM_SETTINGCHANGE, nullptr, &TForm1::WMSettingChange},
+                     {WM_DISPLAYCHANGE, nullptr, &TForm1::WMDisplayChange}},
     };
     return description;
 }
@@ -290,9 +301,23 @@ void TForm1::FitFace() {
     SetWidth(FormWidth);
 }
 
+void TForm1::KeepOnMonitors(SIZE outer) {
+    // A clock without a taskbar button that lies where no monitor shows it is lost to its user.
+    const kelvo::Point place = PlaceOnMonitors(
+        {Left(), Top(), kelvo::spanEnd(Left(), outer.cx), kelvo::spanEnd(Top(), outer.cy)});
+    if (place.x != Left() || place.y != Top()) SetBounds(place.x, place.y, Width(), Height());
+}
+
 void TForm1::WMSettingChange(TMessage& Msg) {
     // A new caption height or frame width would cut the face or leave a gap below it.
     if (Msg.WParam == SPI_SETNONCLIENTMETRICS) FitFace();
+    // The monitors may have changed with the work area.
+    if (Msg.WParam == SPI_SETWORKAREA) KeepOnMonitors({Width(), Height()});
+}
+
+void TForm1::WMDisplayChange(TMessage&) {
+    // A monitor taken away or made smaller: the system moves no window off it.
+    KeepOnMonitors({Width(), Height()});
 }
 
 void TForm1::tshowdateClick(TObject*) { ApplyDisplayMode(); }
@@ -334,12 +359,8 @@ void TForm1::ReadSettings() {
         for (std::size_t i = 0; i < std::size(kOptionKeys); ++i) {
             Option(i)->SetChecked(ini.ReadBool(kSection, kOptionKeys[i], true));
         }
-        // A clock without a taskbar button that opens on no screen would be lost to its user.
         // Judged at the size the display mode gives it, since the stored size never survives.
-        const SIZE outer = OuterSizeOf(kelvo::displayModeFor(Option(3)->Checked(), Option(4)->Checked()));
-        const kelvo::Point place =
-            kelvo::placeOnSomeMonitor({Left(), Top(), Left() + outer.cx, Top() + outer.cy}, Monitors());
-        if (place.x != Left() || place.y != Top()) SetBounds(place.x, place.y, Width(), Height());
+        KeepOnMonitors(OuterSizeOf(kelvo::displayModeFor(Option(3)->Checked(), Option(4)->Checked())));
         LanguageFile = ini.ReadString(kSection, L"lngfile", std::wstring(kelvo::kGermanId));
     } catch (...) {
         // What was applied stays; the rest keeps its designed value.

@@ -67,6 +67,7 @@ public:
     void WMTrayIcon(winui::TMessage& Msg);
     void WMTaskbarCreated(winui::TMessage& Msg);
     void WMSettingChange(winui::TMessage& Msg);
+    void WMDisplayChange(winui::TMessage& Msg);
 
     // Item i of the menu: the option store.
     winui::TMenuItem* Option(std::size_t index) const { return PopupMenu1->Items(index); }
@@ -80,6 +81,9 @@ private:
     void ApplyDisplayMode();
     // Sizes the window so that its client area is the face of the current display mode.
     void FitFace();
+    // Moves a window of outer size `outer` at its top-left corner now wholly onto the monitors, if
+    // it is not on them already.
+    void KeepOnMonitors(SIZE outer);
     // The outer size whose client area is the face of `mode`, in the frame the system draws for it.
     SIZE OuterSizeOf(const kelvo::DisplayMode& mode) const;
     void ApplyLanguage(std::wstring Language);

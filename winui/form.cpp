@@ -18,6 +18,7 @@ TForm::~TForm() {
     // components, last made first, so that a control leaves a parent that is still there.
     // Objects a screen reader still holds answer nothing from here on.
     if (accessible_) accessible_->form = nullptr;
+    displayWatch_.reset();
     messages_.clear();
     DestroyHandle();
     timers_.clear();
@@ -173,6 +174,11 @@ TComponent* TForm::AddComponent(const ComponentProps& p) {
     return components_.back().get();
 }
 
+void TForm::BindMessage(UINT number, TMessageEvent handler) {
+    messages_.emplace_back(number, std::move(handler));
+    if (number == WM_DISPLAYCHANGE && !displayWatch_) displayWatch_ = std::make_unique<wine::DisplayWatch>(hwnd_);
+}
+
 TComponent* TForm::FindComponent(std::wstring_view name) const {
     for (const auto& c : components_) {
         if (c->Name == name) return c.get();
@@ -256,6 +262,22 @@ void TForm::SetBounds(int left, int top, int width, int height) {
     // The position may come from the settings file, anywhere in the int range; the window's own
     // rectangle replaces this at once (Windows keeps it within -32768..32767).
     bounds_ = {left, top, kelvo::spanEnd(left, width), kelvo::spanEnd(top, height)};
+    if (IsIconic(hwnd_)) {
+        // A minimised window's own rectangle is its icon's; the place it comes back to is the
+        // placement's normal rectangle. That may be kept relative to the work area, so it is moved
+        // by as much as the place changes rather than set to screen coordinates.
+        WINDOWPLACEMENT placement{sizeof(placement)};
+        if (!GetWindowPlacement(hwnd_, &placement)) return;
+        RECT& normal = placement.rcNormalPosition;
+        OffsetRect(&normal, left - normalBounds_.left, top - normalBounds_.top);
+        normal.right = normal.left + width;
+        normal.bottom = normal.top + height;
+        placement.flags = 0;
+        placement.showCmd = IsWindowVisible(hwnd_) ? SW_SHOWMINNOACTIVE : SW_HIDE;
+        SetWindowPlacement(hwnd_, &placement);
+        normalBounds_ = bounds_;
+        return;
+    }
     SetWindowPos(hwnd_, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
     SyncBounds();
 }

@@ -16,6 +16,7 @@
 #include "winui/timer.h"
 #include "winui/wincontrol.h"
 #include "winui/wine.h"
+#include "winui/wine_display.h"
 
 namespace winui {
 
@@ -166,7 +167,7 @@ public:
     // Used while a description is realised and by the application object.
     void Load(const FormProps& props);
     TComponent* AddComponent(const ComponentProps& props);
-    void BindMessage(UINT number, TMessageEvent handler) { messages_.emplace_back(number, std::move(handler)); }
+    void BindMessage(UINT number, TMessageEvent handler);
     // Arms each of the form's timers again from now.
     void ResyncTimers() {
         for (TTimer* timer : timers_) timer->Resync();
@@ -210,6 +211,7 @@ private:
     std::shared_ptr<AccessibleLink> accessible_;  // made when a screen reader first asks
     // The program's own messages from its description, answered after the form's.
     std::vector<std::pair<UINT, TMessageEvent>> messages_;
+    std::unique_ptr<wine::DisplayWatch> displayWatch_;  // for a form that answers WM_DISPLAYCHANGE
     std::vector<TTimer*> timers_;
     std::vector<TTimer*> timersToStart_;
     std::vector<std::pair<TButton*, TWinControl*>> windowsToCreate_;

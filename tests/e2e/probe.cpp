@@ -10,6 +10,7 @@
 //                 (T: 1 with its title bar, 0 without; none: as the clock is now)
 //   tray          the taskbar window and all its descendants
 //   workarea      the work area (SPI_GETWORKAREA) and the screen's size
+//   monitors      each monitor as the system lists it now: its rect, its work area, whether primary
 //   control[=MS]  show an ordinary window for MS ms (taskbar button control case), then as `tray`
 //   minimize      minimise the clock, as a window manager's button does
 //   raise         put the `control` window at the top of the ordinary windows, as its program would
@@ -490,6 +491,22 @@ std::string Run(const std::string& arg) {
         return "{\"cmd\":\"workarea\",\"ok\":" + std::string(ok ? "true" : "false") + ",\"rect\":" + RectJson(work) +
                ",\"screen\":[" + Num(static_cast<unsigned>(GetSystemMetrics(SM_CXSCREEN))) + "," +
                Num(static_cast<unsigned>(GetSystemMetrics(SM_CYSCREEN))) + "]}";
+    }
+    if (cmd == "monitors") {
+        std::string list;
+        EnumDisplayMonitors(
+            nullptr, nullptr,
+            [](HMONITOR monitor, HDC, LPRECT, LPARAM data) -> BOOL {
+                MONITORINFO info{sizeof(info)};
+                if (!GetMonitorInfoW(monitor, &info)) return TRUE;
+                std::string& out = *reinterpret_cast<std::string*>(data);
+                out += std::string(out.empty() ? "" : ",") + "{\"rect\":" + RectJson(info.rcMonitor) +
+                       ",\"work\":" + RectJson(info.rcWork) +
+                       ",\"primary\":" + ((info.dwFlags & MONITORINFOF_PRIMARY) ? "true" : "false") + "}";
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&list));
+        return "{\"cmd\":\"monitors\",\"monitors\":[" + list + "]}";
     }
     if (cmd == "control") return ControlJson(ArgMs(arg, 1500));
     if (cmd == "menu") return MenuJson("menu", true, ArgMs(arg, 5000));

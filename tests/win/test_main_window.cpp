@@ -433,23 +433,25 @@ TEST_F(MainWindowTest, TheFourDisplayModesHaveTheirSizeAndBorderOnTheSameWindowA
     }
 }
 
+// A caption height of the system's set for the test. The change is written to the user's profile
+// and broadcast to every top-level window, as the display settings do (the broadcast comes only
+// with the profile written); the metrics found are put back whatever happens.
+struct CaptionMetrics {
+    NONCLIENTMETRICSW found{sizeof(found)};
+    bool read = SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(found), &found, 0) != FALSE;
+    bool SetCaption(int height) const {
+        NONCLIENTMETRICSW metrics = found;
+        metrics.iCaptionHeight = height;
+        return SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof(metrics), &metrics,
+                                     SPIF_UPDATEINIFILE | SPIF_SENDCHANGE) != FALSE;
+    }
+    ~CaptionMetrics() {
+        if (read) SetCaption(found.iCaptionHeight);
+    }
+};
+
 TEST_F(MainWindowTest, WhenTheSystemChangesItsCaptionHeightTheWindowIsSizedAgainForTheWholeFace) {
-    // The change is written to the user's profile and broadcast to every top-level window, as the
-    // display settings do (the broadcast comes only with the profile written); the metrics found
-    // are put back whatever happens.
-    struct Metrics {
-        NONCLIENTMETRICSW found{sizeof(found)};
-        bool read = SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(found), &found, 0) != FALSE;
-        bool SetCaption(int height) const {
-            NONCLIENTMETRICSW metrics = found;
-            metrics.iCaptionHeight = height;
-            return SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof(metrics), &metrics,
-                                         SPIF_UPDATEINIFILE | SPIF_SENDCHANGE) != FALSE;
-        }
-        ~Metrics() {
-            if (read) SetCaption(found.iCaptionHeight);
-        }
-    } metrics;
+    const CaptionMetrics metrics;
     ASSERT_TRUE(metrics.read);
     WriteIni(Settings(true, true));
     StartShown();
@@ -495,6 +497,49 @@ TEST_F(MainWindowTest, WhenTheSystemChangesItsCaptionHeightTheWindowIsSizedAgain
         const RECT back = WindowRect(hwnd);
         EXPECT_EQ(back.right - back.left, 150) << "the design's metrics give the design's size";
         EXPECT_EQ(back.bottom - back.top, 65);
+    }
+}
+
+TEST_F(MainWindowTest, ACaptionChangedWhileTheClockIsMinimisedSizesThePlaceItComesBackTo) {
+    const CaptionMetrics metrics;
+    ASSERT_TRUE(metrics.read);
+    for (const bool title : {true, false}) {
+        for (const bool date : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "date " << date << ", title " << title);
+            WriteIni(Settings(date, title));
+            StartShown();
+            const HWND hwnd = Form1->Handle();
+            const RECT start = WindowRect(hwnd);
+            const int faceWidth = title ? 144 : 142, faceHeight = date ? 40 : 25;
+            // Taller, then back to the system's own: grown and shrunk while minimised.
+            for (const int caption : {40, static_cast<int>(metrics.found.iCaptionHeight)}) {
+                SCOPED_TRACE(testing::Message() << "caption height " << caption);
+                ShowWindow(hwnd, SW_MINIMIZE);
+                ASSERT_TRUE(IsIconic(hwnd));
+                ASSERT_TRUE(metrics.SetCaption(caption));
+                ASSERT_EQ(GetSystemMetrics(SM_CYCAPTION), caption + 1);
+                ASSERT_TRUE(IsIconic(hwnd)) << "still minimised after the broadcast";
+                ShowWindow(hwnd, SW_RESTORE);
+                ASSERT_FALSE(IsIconic(hwnd));
+                EXPECT_EQ(Form1->ClientWidth(), faceWidth);
+                EXPECT_EQ(Form1->ClientHeight(), faceHeight);
+                RECT client{};
+                GetClientRect(hwnd, &client);
+                EXPECT_EQ(client.right, faceWidth) << "the system's client area";
+                EXPECT_EQ(client.bottom, faceHeight) << "the system's client area";
+                const SIZE want = OuterSizeForClient(hwnd, faceWidth, faceHeight);
+                const RECT r = WindowRect(hwnd);
+                EXPECT_EQ(r.right - r.left, want.cx);
+                EXPECT_EQ(r.bottom - r.top, want.cy);
+                EXPECT_EQ(r.left, start.left) << "where it was";
+                EXPECT_EQ(r.top, start.top) << "where it was";
+                RECT panel{};
+                GetClientRect(Form1->Panel1->Handle(), &panel);
+                EXPECT_EQ(panel.right, faceWidth);
+                EXPECT_EQ(panel.bottom, faceHeight);
+            }
+            StopClock();
+        }
     }
 }
 

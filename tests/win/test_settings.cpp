@@ -152,8 +152,14 @@ TEST_F(SettingsTest, WithoutAFileTheClockOpensWithTheDefaultsAndItsCloseWritesTh
 
 TEST_F(SettingsTest, EachKeyIsReadByItsRulesAndTheNextSaveWritesWhatTheClockOpenedWith) {
     const RECT work = PrimaryWorkArea();
+    MONITORINFO primary{sizeof(primary)};
+    GetMonitorInfoW(MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY), &primary);
+    const RECT monitor = primary.rcMonitor;
+    const auto Place = [](LONG x, LONG y) {
+        return "xpos=" + std::to_string(x) + "\r\nypos=" + std::to_string(y) + "\r\n";
+    };
     struct Case {
-        const char* lines;  // of the [settings] section
+        std::string lines;  // of the [settings] section
         Values opened;
     };
     const Case cases[] = {
@@ -164,13 +170,20 @@ TEST_F(SettingsTest, EachKeyIsReadByItsRulesAndTheNextSaveWritesWhatTheClockOpen
         {"stayontop=0\r\n", {.on = {false, true, true, true, true}}},
         {"width=300\r\nheight=300\r\n", {}},
         {"xpos=$1F\r\nypos=0x1f\r\n", {.x = 31, .y = 31}},
-        {"xpos=0X1F\r\nypos=-$a\r\n", {.x = 31, .y = -10}},
+        // -10, off the top by ten rows: moved onto the screen, where the default 10 would stay.
+        {"xpos=0X1F\r\nypos=-$a\r\n", {.x = 31, .y = static_cast<int>(work.top)}},
         {"xpos=2147483648\r\nypos=12abc\r\n", {}},
-        // On the monitor in part: left where it is.
-        {"xpos=-100\r\nypos=-30\r\nwidth=150\r\nheight=65\r\n", {.x = -100, .y = -30}},
-        {"xpos=-149\r\nwidth=150\r\nheight=65\r\n", {.x = -149}},
-        {"xpos=1000\r\nypos=760\r\nwidth=150\r\nheight=65\r\n", {.x = 1000, .y = 760}},
-        // On no monitor: moved onto the nearest work area, just far enough.
+        // Wholly on the monitor, up to its edges: left where it is.
+        {"xpos=0\r\nypos=0\r\n", {.x = 0, .y = 0}},
+        // On the monitor in part, even by one pixel, or on none: moved the least into the work area.
+        {"xpos=-100\r\nypos=-30\r\nwidth=150\r\nheight=65\r\n",
+         {.x = static_cast<int>(work.left), .y = static_cast<int>(work.top)}},
+        {"xpos=-149\r\nwidth=150\r\nheight=65\r\n", {.x = static_cast<int>(work.left)}},
+        {Place(monitor.right - 24, monitor.bottom - 8),
+         {.x = static_cast<int>(work.right) - ModeSize(true, true).cx,
+          .y = static_cast<int>(work.bottom) - ModeSize(true, true).cy}},
+        {Place(monitor.right - 1, 200), {.x = static_cast<int>(work.right) - ModeSize(true, true).cx, .y = 200}},
+        {"xpos=300\r\nypos=-64\r\n", {.x = 300, .y = static_cast<int>(work.top)}},
         {"xpos=-150\r\nwidth=150\r\nheight=65\r\n", {.x = static_cast<int>(work.left)}},
         {"xpos=-5000\r\nypos=-5000\r\nwidth=150\r\nheight=65\r\n",
          {.x = static_cast<int>(work.left), .y = static_cast<int>(work.top)}},

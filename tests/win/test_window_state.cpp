@@ -1,6 +1,7 @@
 // What the windows really are, read from the system rather than from the layer's own record: the
 // topmost state of the window, the locale the face follows after the system's broadcasts, and the
 // windows destroyed at the end.
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <memory>
@@ -307,6 +308,84 @@ TEST_F(WindowStateTest, AMinimisedClockKeepsThePlaceItComesBackToAndSavesThatPla
         GetWindowRect(Form1->Handle(), &back);
         EXPECT_TRUE(EqualRect(&back, &shown));
         work.reset();
+        StopClock();
+    }
+}
+
+namespace {
+// The monitor grown smaller, to 600 x 400 from its top left, as a monitor changed for a smaller one
+// or a resolution turned down leaves it; the program's calls are answered thus.
+struct SmallerMonitor {
+    static constexpr int kWidth = 600, kHeight = 400;
+    using GetInfo = BOOL(WINAPI*)(HMONITOR, LPMONITORINFO);
+    static BOOL WINAPI MonitorInfo(HMONITOR monitor, LPMONITORINFO info) {
+        if (!reinterpret_cast<GetInfo>(self->info_.Original())(monitor, info)) return FALSE;
+        for (RECT* r : {&info->rcMonitor, &info->rcWork}) {
+            r->right = info->rcMonitor.left + kWidth;
+            r->bottom = info->rcMonitor.top + kHeight;
+        }
+        return TRUE;
+    }
+    SmallerMonitor() { self = this; }
+    ~SmallerMonitor() { self = nullptr; }
+    static inline SmallerMonitor* self = nullptr;
+    ImportSwap info_{ImportSlot("user32.dll", "GetMonitorInfoW"), reinterpret_cast<void*>(&MonitorInfo)};
+};
+}  // namespace
+
+TEST_F(WindowStateTest, AChangeOfTheMonitorsMovesTheClockOnlyWhereItIsNoLongerWhollyOnThemMinimisedToo) {
+    struct Case {
+        const char* what;
+        int x, y;
+        bool minimised;
+        UINT message;
+        WPARAM wParam;
+        bool moved;  // the least, into the smaller monitor
+    };
+    const Case cases[] = {
+        {"still wholly on the monitor", 100, 100, false, WM_DISPLAYCHANGE, 32, false},
+        {"off the smaller monitor", 700, 300, false, WM_DISPLAYCHANGE, 32, true},
+        {"off it below and right", 700, 500, false, WM_DISPLAYCHANGE, 32, true},
+        {"a new work area", 700, 300, false, WM_SETTINGCHANGE, SPI_SETWORKAREA, true},
+        {"minimised, still on it", 100, 100, true, WM_DISPLAYCHANGE, 32, false},
+        {"minimised, off it", 700, 300, true, WM_DISPLAYCHANGE, 32, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteIni("[settings]\r\nxpos=" + std::to_string(c.x) + "\r\nypos=" + std::to_string(c.y) + "\r\n");
+        StartShown();
+        const HWND hwnd = Form1->Handle();
+        RECT shown{};
+        GetWindowRect(hwnd, &shown);
+        ASSERT_EQ(shown.left, c.x);
+        ASSERT_EQ(shown.top, c.y);
+        const LONG width = shown.right - shown.left, height = shown.bottom - shown.top;
+        const POINT expected = c.moved ? POINT{std::min<LONG>(c.x, SmallerMonitor::kWidth - width),
+                                               std::min<LONG>(c.y, SmallerMonitor::kHeight - height)}
+                                       : POINT{c.x, c.y};
+        if (c.minimised) {
+            ShowWindow(hwnd, SW_MINIMIZE);
+            ASSERT_TRUE(IsIconic(hwnd));
+        }
+        {
+            const SmallerMonitor smaller;
+            SendMessageW(hwnd, c.message, c.wParam, c.message == WM_DISPLAYCHANGE ? MAKELPARAM(600, 400) : 0);
+            if (c.minimised) {
+                EXPECT_TRUE(IsIconic(hwnd)) << "a change of the monitors leaves it minimised";
+                ShowWindow(hwnd, SW_RESTORE);
+            }
+        }
+        RECT r{};
+        GetWindowRect(hwnd, &r);
+        EXPECT_EQ(r.left, expected.x);
+        EXPECT_EQ(r.top, expected.y);
+        EXPECT_EQ(r.right - r.left, width);
+        EXPECT_EQ(r.bottom - r.top, height);
+        // The next save writes where it is.
+        SendMessageW(hwnd, WM_QUERYENDSESSION, 0, 0);
+        const std::string ini = ReadIni();
+        EXPECT_NE(ini.find("xpos=" + std::to_string(expected.x) + "\r\n"), std::string::npos) << ini;
+        EXPECT_NE(ini.find("ypos=" + std::to_string(expected.y) + "\r\n"), std::string::npos) << ini;
         StopClock();
     }
 }
