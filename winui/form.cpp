@@ -176,7 +176,9 @@ TComponent* TForm::AddComponent(const ComponentProps& p) {
 
 void TForm::BindMessage(UINT number, TMessageEvent handler) {
     messages_.emplace_back(number, std::move(handler));
-    if (number == WM_DISPLAYCHANGE && !displayWatch_) displayWatch_ = std::make_unique<wine::DisplayWatch>(hwnd_);
+    if (number == WM_DISPLAYCHANGE && !displayWatch_ && wine::Running()) {
+        displayWatch_ = std::make_unique<wine::DisplayWatch>(hwnd_);
+    }
 }
 
 TComponent* TForm::FindComponent(std::wstring_view name) const {
@@ -442,6 +444,8 @@ LRESULT TForm::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
             for (TTimer* timer : timers_) {
                 if (timer->Id() == wParam && timer->Enabled()) {
                     timer->Fire();
+                    // After the tick, which the face waits for.
+                    if (displayWatch_) displayWatch_->Check();
                     return 0;
                 }
             }

@@ -1,6 +1,5 @@
 #include "winui/wine_display.h"
 
-#include "winui/wine.h"
 
 namespace winui::wine {
 
@@ -26,26 +25,16 @@ std::wstring Layout() {
 
 }  // namespace
 
-DisplayWatch::DisplayWatch(HWND window) : window_(window) {
-    if (!Running()) return;
-    seen_ = Layout();
-    // The watch's own address is the timer's id, so it meets no other timer of the window.
-    armed_ = SetTimer(window_, reinterpret_cast<UINT_PTR>(this), 1000, &Check) != 0;
-}
+DisplayWatch::DisplayWatch(HWND window) : window_(window), seen_(Layout()) {}
 
-DisplayWatch::~DisplayWatch() {
-    if (armed_) KillTimer(window_, reinterpret_cast<UINT_PTR>(this));
-}
-
-void CALLBACK DisplayWatch::Check(HWND, UINT, UINT_PTR id, DWORD) {
-    auto* watch = reinterpret_cast<DisplayWatch*>(id);
+void DisplayWatch::Check() {
     std::wstring now = Layout();
-    if (now == watch->seen_) return;
-    watch->seen_ = std::move(now);
+    if (now == seen_) return;
+    seen_ = std::move(now);
     HDC screen = GetDC(nullptr);
     const int bits = GetDeviceCaps(screen, BITSPIXEL);
     ReleaseDC(nullptr, screen);
-    PostMessageW(watch->window_, WM_DISPLAYCHANGE, static_cast<WPARAM>(bits),
+    PostMessageW(window_, WM_DISPLAYCHANGE, static_cast<WPARAM>(bits),
                  MAKELPARAM(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)));
 }
 

@@ -12,18 +12,17 @@ namespace winui::wine {
 //       changes at once) but sends no window WM_DISPLAYCHANGE nor any other message (seen with
 //       Wine 8 on Xorg with two RandR outputs).
 // Windows: broadcasts WM_DISPLAYCHANGE to every top-level window itself. The watch runs under Wine
-//       only: the list of monitors compared once a second.
+//       only (made by the form only there): the list of monitors compared after each tick of the
+//       window's own timers, so that it costs no wake-up of its own.
 class DisplayWatch {
 public:
     explicit DisplayWatch(HWND window);
-    ~DisplayWatch();
     DisplayWatch(const DisplayWatch&) = delete;
     DisplayWatch& operator=(const DisplayWatch&) = delete;
+    void Check();
 
 private:
-    static void CALLBACK Check(HWND, UINT, UINT_PTR id, DWORD);
     HWND window_;
-    bool armed_ = false;
     std::wstring seen_;
 };
 
