@@ -3,6 +3,7 @@
 #include <oleacc.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -519,6 +520,33 @@ TEST_F(AboutAccessibleTest, UpDownLeftAndRightGoToTheChildThatShowsThereAndNextA
         ASSERT_NE(from, 0);
         EXPECT_EQ(step(from, c.direction), c.to);
     }
+}
+
+// A form of its own whose description binds the number a link's default action is posted with,
+// by number or by the registered name: the description is refused, so neither can be mistaken
+// for the other.
+struct BindingForm : TForm {
+    void Bound(TMessage&) {}
+};
+
+TEST(AccessibleClickMessageTest, AFormDescriptionThatBindsItsNumberIsRefused) {
+    const UINT reserved = AccessibleClickMessage();
+    EXPECT_GE(reserved, 0xC000u) << "a registered message";
+    EXPECT_EQ(reserved, RegisterWindowMessageW(L"KelvoClock.AccessibleClick"));
+    const MessageBinding<BindingForm> bindings[] = {{reserved, nullptr, &BindingForm::Bound},
+                                                    {0, L"KelvoClock.AccessibleClick", &BindingForm::Bound}};
+    for (const MessageBinding<BindingForm>& binding : bindings) {
+        SCOPED_TRACE(binding.registeredName ? "by name" : "by number");
+        FormDescription<BindingForm> d{.props = {.name = L"BindingForm", .clientWidth = 50, .clientHeight = 20}};
+        d.messages = {binding};
+        BindingForm form;
+        EXPECT_THROW(Realize(form, d), std::invalid_argument);
+    }
+    // Any other number of the program's own is bound.
+    FormDescription<BindingForm> fine{.props = {.name = L"BindingForm", .clientWidth = 50, .clientHeight = 20}};
+    fine.messages = {{WM_APP + 1, nullptr, &BindingForm::Bound}};
+    BindingForm form;
+    EXPECT_NO_THROW(Realize(form, fine));
 }
 
 // ---- lifetime ---------------------------------------------------------------------------------

@@ -435,8 +435,13 @@ TEST_F(MainWindowTest, TheFourDisplayModesHaveTheirSizeAndBorderOnTheSameWindowA
 
 TEST_F(MainWindowTest, WhenTheSystemChangesItsCaptionHeightTheWindowIsSizedAgainForTheWholeFace) {
     // The change is written to the user's profile and broadcast to every top-level window, as the
-    // display settings do (the broadcast comes only with the profile written); the metrics found
-    // are put back whatever happens.
+    // display settings do (the broadcast comes only with the profile written). Only a destructor
+    // puts the metrics found back, which a crash or a time-out never runs: on Windows that would
+    // leave every window of the user's desktop with another caption, so this runs only in Wine's
+    // prefix of the tests' own.
+    if (!wine::Running()) {
+        GTEST_SKIP() << "it would change the caption of every window on the user's desktop: run under Wine only";
+    }
     struct Metrics {
         NONCLIENTMETRICSW found{sizeof(found)};
         bool read = SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(found), &found, 0) != FALSE;
