@@ -79,7 +79,6 @@ class AccessibleTest(SharedSessionTest):
                            what="the click's hand-off")
                 self.assertEqual(s.handoffs()[clicked_before:], jumped)
 
-
     def uia(self, which="uia"):
         answer = self.s.probe(which)[0]
         self.assertTrue(answer["found"], answer)
