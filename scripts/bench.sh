@@ -36,14 +36,37 @@ onecell_exe=$bench_build/bench/onecell.exe
 # ---- sessions: an Xvfb screen, a copy of the prefix, a persistent wineserver, a shell desktop ----
 declare -A s_display s_prefix s_xvfb
 sessions=()
+# Whatever ends the run (its end, a failure, Ctrl+C, a time-out's SIGTERM, a closed terminal):
+# the programs and jobs it started in the background, then each session's Wine, whose wineserver
+# was started persistent and would otherwise stay for ever with the prefix's device processes,
+# then the X servers.
 cleanup() {
+    # First, and once: a time-out signals the whole process group, so bash may take its signal a
+    # second time, which would end it here.
+    trap '' INT TERM HUP
+    trap - EXIT
     set +e
+    local left
+    left=$(jobs -p)
+    [ -z "$left" ] || kill $left 2>/dev/null
     for s in "${sessions[@]}"; do
         WINEPREFIX=${s_prefix[$s]} wineserver -k 2>/dev/null
+    done
+    for s in "${sessions[@]}"; do
+        WINEPREFIX=${s_prefix[$s]} timeout 10 wineserver -w 2>/dev/null
         kill "${s_xvfb[$s]}" 2>/dev/null
     done
 }
 trap cleanup EXIT
+# Without a trap of its own bash ends at SIGTERM or SIGHUP without running the one for EXIT.
+trap 'exit 130' INT
+trap 'exit 143' TERM
+trap 'exit 129' HUP
+# A sleep the traps can interrupt: bash runs them only once a command in front has ended.
+pause() {
+    sleep "$1" &
+    wait $!
+}
 
 start_session() {  # start_session NAME
     local name=$1 dir=$run/$1 prefix=$run/$1/prefix
@@ -148,7 +171,7 @@ wait "$tick_job" || true
 into=$(( (10#$(date +%M) % 30) * 60 + 10#$(date +%S) ))
 if [ $(( 1800 - into )) -lt $(( steady + 20 )) ]; then
     echo "Waiting $(( 1800 - into + 3 )) s for the chime at the full or half hour to pass..."
-    sleep $(( 1800 - into + 3 ))
+    pause $(( 1800 - into + 3 ))
 fi
 echo "Steady ticking: ${steady} s..."
 clock_out=$(cd "$run/clock/app" && in_session clock "$watch" -t 20000 -- wine KelvoClock.exe)
@@ -181,7 +204,7 @@ cxt0=$(cpu_ticks "${s_xvfb[clock]}") bxt0=$(cpu_ticks "${s_xvfb[base]}") fxt0=$(
 # A line a minute (clock, onecell, their X servers): how the ratios settle over the window.
 : >"$run/steady.txt"
 for ((left = steady; left > 0; left -= 60)); do
-    sleep $(( left < 60 ? left : 60 ))
+    pause $(( left < 60 ? left : 60 ))
     echo "$(cpu_ns "$clock_pid") $(cpu_ns "$onecell_pid") $(cpu_ns "${s_xvfb[clock]}") $(cpu_ns "${s_xvfb[onecell]}")" \
         >>"$run/steady.txt"
 done

@@ -84,8 +84,10 @@ const FormDescription<TformAbout>& TformAbout::Description() {
 
 void TformAbout::FormCreate(TObject*) {
     Label1->SetCaption(VersionText);
-    // The rights notice is a build setting and the face is the system's: kept inside the window.
-    Label2->FitWithin(Label2->Left(), ClientWidth());
+    // The rights notice is a build setting and the face is the system's: kept inside the window,
+    // with the margins of the version line, which ends at x 250.
+    const int right = Label1->BoundsRect().right;
+    Label2->FitWithin(Label2->Left(), ClientWidth() - right, right);
 }
 
 void TformAbout::Button1Click(TObject*) { Close(); }

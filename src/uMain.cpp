@@ -104,11 +104,13 @@ kelvo::Point PlaceOnMonitors(const kelvo::Rect& window) {
 }  // namespace
 
 const FormDescription<TForm1>& TForm1::Description() {
+    // The face reads as a text named by the caption and what it shows: UI Automation's proxy makes
+    // a static text a Text, where a clock would be a Button that nothing happens on pressing.
     static const FormDescription<TForm1> description{
         .props = {.name = L"Form1", .caption = L" KELVO Clock", .color = kClockBlue, .clientWidth = 142,
                   .clientHeight = 40, .left = 428, .top = 229, .borderStyle = bsSingle, .systemMenu = true,
                   .formStyle = fsStayOnTop, .icon = L"MAINICON", .hint = L"Kelvo Clock",
-                  .popupMenu = L"PopupMenu1", .accessibleRole = ROLE_SYSTEM_CLOCK},
+                  .popupMenu = L"PopupMenu1", .accessibleRole = ROLE_SYSTEM_STATICTEXT},
         .onCreate = &TForm1::FormCreate,
         .onShow = &TForm1::FormShow,
         .onMouseDown = &TForm1::FormMouseDown,
@@ -116,7 +118,7 @@ const FormDescription<TForm1>& TForm1::Description() {
         .onCloseQuery = &TForm1::FormCloseQuery,
         .onClose = &TForm1::FormClose,
         .onDestroy = &TForm1::FormDestroy,
-        .accessibleValue = &TForm1::FaceText,
+        .accessibleText = &TForm1::FaceText,
         .components =
             {
                 {.props = {.kind = ComponentKind::Panel, .name = L"Panel1", .width = 142, .height = 40,

@@ -1,15 +1,19 @@
-// The client object of a form for screen readers (Active Accessibility): the form's role, name and
-// value, its described controls as children in reading order, and the standard object for the rest.
+// The client object of a form for screen readers (Active Accessibility): the form's role and name,
+// its described controls as children in reading order, and the standard object for the rest; and
+// the object of a windowed control of the form: its role, and the standard object for the rest.
 #include "winui/accessible.h"
 
 #include <oleacc.h>
 
 #include <atomic>
+#include <climits>
+#include <cstdlib>
 #include <new>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "winui/accessible_count.h"
 #include "winui/form.h"
 
 namespace winui {
@@ -40,24 +44,60 @@ HRESULT PutText(BSTR* out, const std::wstring& text) {
     return *out ? S_OK : E_OUTOFMEMORY;
 }
 
+// A control with a default action of ours: a link with a click handler.
 bool IsLink(const TControl* control) { return control->AccessibleRole == ROLE_SYSTEM_LINK && control->OnClick; }
+
+// Of the rectangles `places`, the index of the nearest one that lies wholly beyond the one at
+// `from` in `direction` (a spatial NAVDIR_*) and across from it (sharing some of its columns for
+// up and down, some of its rows for left and right); nearer across the other axis wins a tie.
+// -1: none.
+long NearestBeside(const std::vector<RECT>& places, std::size_t fromIndex, long direction) {
+    const RECT from = places[fromIndex];
+    long best = -1, bestGap = LONG_MAX, bestOffset = LONG_MAX;
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        if (i == fromIndex) continue;
+        const RECT& r = places[i];
+        const bool vertical = direction == NAVDIR_UP || direction == NAVDIR_DOWN;
+        long gap = 0;
+        switch (direction) {
+            case NAVDIR_DOWN: gap = r.top - from.bottom; break;
+            case NAVDIR_UP: gap = from.top - r.bottom; break;
+            case NAVDIR_RIGHT: gap = r.left - from.right; break;
+            case NAVDIR_LEFT: gap = from.left - r.right; break;
+            default: return -1;
+        }
+        const bool across = vertical ? r.left < from.right && from.left < r.right
+                                     : r.top < from.bottom && from.top < r.bottom;
+        if (gap < 0 || !across) continue;
+        const long offset = vertical ? std::labs((r.left + r.right) - (from.left + from.right))
+                                     : std::labs((r.top + r.bottom) - (from.top + from.bottom));
+        if (gap < bestGap || (gap == bestGap && offset < bestOffset)) {
+            best = static_cast<long>(i);
+            bestGap = gap;
+            bestOffset = offset;
+        }
+    }
+    return best;
+}
 
 // A COM object is deleted only by its own Release, never through an interface pointer, so the
 // interface's destructor need not be virtual.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
-class ClientObject final : public IAccessible {
+// What every object of ours has: COM's identity and count, the link to its form, its window and
+// the system's standard object for that window.
+class ObjectBase : public IAccessible {
 public:
-    ClientObject(std::shared_ptr<AccessibleLink> link, HWND hwnd, IAccessible* standard)
+    ObjectBase(std::shared_ptr<AccessibleLink> link, HWND hwnd, IAccessible* standard)
         : link_(std::move(link)), hwnd_(hwnd), standard_(standard) {
         ++liveObjects;
     }
-    ~ClientObject() {
+    virtual ~ObjectBase() {
         standard_->Release();
         --liveObjects;
     }
-    ClientObject(const ClientObject&) = delete;
-    ClientObject& operator=(const ClientObject&) = delete;
+    ObjectBase(const ObjectBase&) = delete;
+    ObjectBase& operator=(const ObjectBase&) = delete;
 
     // ---- IUnknown, IDispatch ----
     STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
@@ -87,6 +127,157 @@ public:
     STDMETHODIMP Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
         return E_NOTIMPL;
     }
+
+protected:
+    // No exception may cross back into the client.
+    template <class Body>
+    static HRESULT Guard(Body body) {
+        try {
+            return body();
+        } catch (const std::bad_alloc&) {
+            return E_OUTOFMEMORY;
+        } catch (...) {
+            return E_FAIL;
+        }
+    }
+    static void Clear(BSTR* out) { *out = nullptr; }
+    static void Clear(VARIANT* out) { VariantInit(out); }
+
+    LONG refs_ = 1;
+    std::shared_ptr<AccessibleLink> link_;
+    HWND hwnd_;
+    IAccessible* standard_;
+};
+
+// A windowed control of a form, such as a push button: the role its description gives, a press
+// as its default action where it is a button, and the system's standard object for the rest.
+class ControlObject final : public ObjectBase {
+public:
+    ControlObject(std::shared_ptr<AccessibleLink> link, HWND hwnd, IAccessible* standard, TControl* control)
+        : ObjectBase(std::move(link), hwnd, standard), control_(control) {}
+
+    STDMETHODIMP get_accParent(IDispatch** parent) override {
+        if (!parent) return E_POINTER;
+        *parent = nullptr;
+        return Connected() ? standard_->get_accParent(parent) : CO_E_OBJNOTCONNECTED;
+    }
+    STDMETHODIMP get_accChildCount(long* count) override {
+        if (!count) return E_POINTER;
+        *count = 0;
+        return Connected() ? S_OK : CO_E_OBJNOTCONNECTED;
+    }
+    STDMETHODIMP get_accChild(VARIANT, IDispatch** child) override {
+        if (!child) return E_POINTER;
+        *child = nullptr;
+        return Connected() ? E_INVALIDARG : CO_E_OBJNOTCONNECTED;
+    }
+    STDMETHODIMP accNavigate(long direction, VARIANT start, VARIANT* end) override {
+        if (!end) return E_POINTER;
+        VariantInit(end);
+        return Self(start, [&] { return standard_->accNavigate(direction, start, end); });
+    }
+    STDMETHODIMP accHitTest(long x, long y, VARIANT* at) override {
+        if (!at) return E_POINTER;
+        VariantInit(at);
+        return Connected() ? standard_->accHitTest(x, y, at) : CO_E_OBJNOTCONNECTED;
+    }
+    STDMETHODIMP get_accFocus(VARIANT* focus) override {
+        if (!focus) return E_POINTER;
+        VariantInit(focus);
+        return Connected() ? standard_->get_accFocus(focus) : CO_E_OBJNOTCONNECTED;
+    }
+    STDMETHODIMP get_accSelection(VARIANT* selection) override {
+        if (!selection) return E_POINTER;
+        VariantInit(selection);
+        return Connected() ? standard_->get_accSelection(selection) : CO_E_OBJNOTCONNECTED;
+    }
+    STDMETHODIMP get_accName(VARIANT id, BSTR* name) override { return Pass(id, name, &IAccessible::get_accName); }
+    STDMETHODIMP get_accValue(VARIANT id, BSTR* value) override { return Pass(id, value, &IAccessible::get_accValue); }
+    STDMETHODIMP get_accDescription(VARIANT id, BSTR* description) override {
+        return Pass(id, description, &IAccessible::get_accDescription);
+    }
+    STDMETHODIMP get_accHelp(VARIANT id, BSTR* help) override { return Pass(id, help, &IAccessible::get_accHelp); }
+    STDMETHODIMP get_accKeyboardShortcut(VARIANT id, BSTR* shortcut) override {
+        return Pass(id, shortcut, &IAccessible::get_accKeyboardShortcut);
+    }
+    STDMETHODIMP get_accDefaultAction(VARIANT id, BSTR* action) override {
+        if (!action) return E_POINTER;
+        *action = nullptr;
+        return Self(id, [&]() -> HRESULT {
+            // The word Windows' own push buttons give for it.
+            if (IsButton()) return PutText(action, L"Press");
+            return standard_->get_accDefaultAction(id, action);
+        });
+    }
+    STDMETHODIMP get_accHelpTopic(BSTR* file, VARIANT id, long* topic) override {
+        if (!file || !topic) return E_POINTER;
+        *file = nullptr;
+        *topic = 0;
+        return Self(id, [&] { return standard_->get_accHelpTopic(file, id, topic); });
+    }
+    STDMETHODIMP get_accRole(VARIANT id, VARIANT* role) override {
+        if (!role) return E_POINTER;
+        VariantInit(role);
+        return Self(id, [&]() -> HRESULT {
+            role->vt = VT_I4;
+            role->lVal = control_->AccessibleRole;
+            return S_OK;
+        });
+    }
+    STDMETHODIMP get_accState(VARIANT id, VARIANT* state) override { return Pass(id, state, &IAccessible::get_accState); }
+    STDMETHODIMP accLocation(long* left, long* top, long* width, long* height, VARIANT id) override {
+        if (!left || !top || !width || !height) return E_POINTER;
+        *left = *top = *width = *height = 0;
+        return Self(id, [&] { return standard_->accLocation(left, top, width, height, id); });
+    }
+    STDMETHODIMP accDoDefaultAction(VARIANT id) override {
+        return Self(id, [&]() -> HRESULT {
+            if (!IsButton()) return DISP_E_MEMBERNOTFOUND;
+            // A click as the system makes one, once this call has returned.
+            return PostMessageW(hwnd_, BM_CLICK, 0, 0) ? S_OK : E_FAIL;
+        });
+    }
+    STDMETHODIMP accSelect(long flags, VARIANT id) override {
+        return Self(id, [&] { return standard_->accSelect(flags, id); });
+    }
+    STDMETHODIMP put_accName(VARIANT id, BSTR) override {
+        return Self(id, [] { return E_NOTIMPL; });
+    }
+    STDMETHODIMP put_accValue(VARIANT id, BSTR) override {
+        return Self(id, [] { return E_NOTIMPL; });
+    }
+
+private:
+    // The form is there (checked first: the control goes with it) and the control still has this window.
+    bool Connected() const {
+        if (!link_->form) return false;
+        auto* windowed = dynamic_cast<TWinControl*>(control_);
+        return windowed && windowed->Handle() == hwnd_;
+    }
+    bool IsButton() const { return control_->AccessibleRole == ROLE_SYSTEM_PUSHBUTTON; }
+
+    // `body` for the control itself; a simple element of its own it has none.
+    template <class Body>
+    HRESULT Self(const VARIANT& id, Body body) {
+        return Guard([&]() -> HRESULT {
+            if (!Connected()) return CO_E_OBJNOTCONNECTED;
+            if (id.vt != VT_I4 || id.lVal != CHILDID_SELF) return E_INVALIDARG;
+            return body();
+        });
+    }
+    template <class Out>
+    HRESULT Pass(const VARIANT& id, Out* out, HRESULT (STDMETHODCALLTYPE IAccessible::*method)(VARIANT, Out*)) {
+        if (!out) return E_POINTER;
+        Clear(out);
+        return Self(id, [&] { return (standard_->*method)(id, out); });
+    }
+
+    TControl* control_;
+};
+
+class ClientObject final : public ObjectBase {
+public:
+    using ObjectBase::ObjectBase;
 
     // ---- the tree ----
     STDMETHODIMP get_accParent(IDispatch** parent) override {
@@ -127,10 +318,16 @@ public:
                 if (direction == NAVDIR_FIRSTCHILD) to = 1;
                 else if (direction == NAVDIR_LASTCHILD) to = static_cast<long>(children.size());
                 else return standard_->accNavigate(direction, start, end);  // among the sibling windows
-            } else if (direction == NAVDIR_NEXT || direction == NAVDIR_DOWN) {
+            } else if (direction == NAVDIR_NEXT) {
                 to = t.index + 1;
-            } else if (direction == NAVDIR_PREVIOUS || direction == NAVDIR_UP) {
+            } else if (direction == NAVDIR_PREVIOUS) {
                 to = t.index - 1;
+            } else {
+                // Up, down, left and right go by where the children show, not by their order.
+                std::vector<RECT> places;
+                for (const TControl* c : children) places.push_back(ScreenRect(*c));
+                const long found = NearestBeside(places, static_cast<std::size_t>(t.index - 1), direction);
+                to = found < 0 ? -1 : found + 1;
             }
             if (to < 1 || to > static_cast<long>(children.size())) return S_FALSE;
             return PutChild(children, to, end);
@@ -172,6 +369,7 @@ public:
         if (!focus) return E_POINTER;
         VariantInit(focus);
         return Guard([&]() -> HRESULT {
+            if (!Form()) return CO_E_OBJNOTCONNECTED;
             const HWND focused = GetFocus();
             if (focused == hwnd_) {
                 focus->vt = VT_I4;
@@ -197,20 +395,27 @@ public:
     STDMETHODIMP get_accName(VARIANT id, BSTR* name) override {
         return Ask(id, name, &IAccessible::get_accName, [&](TForm& form, TControl* c) -> HRESULT {
             if (!c) {
-                // The caption as the user reads it, without the spaces that set it off in the title bar.
+                // The caption as the user reads it, without the spaces that set it off in the title
+                // bar, then what the form shows: every client reads the name, and UI Automation's
+                // proxy passes no value on for a text.
                 const std::wstring& caption = form.Caption();
                 const std::size_t first = caption.find_first_not_of(L' ');
-                if (first == std::wstring::npos) return PutText(name, L"");
-                return PutText(name, caption.substr(first, caption.find_last_not_of(L' ') - first + 1));
+                std::wstring text = first == std::wstring::npos
+                                        ? std::wstring()
+                                        : caption.substr(first, caption.find_last_not_of(L' ') - first + 1);
+                if (form.AccessibleText) {
+                    const std::wstring shown = form.AccessibleText();
+                    if (!shown.empty()) text += (text.empty() ? L"" : L" ") + shown;
+                }
+                return PutText(name, text);
             }
             return PutText(name, c->AccessibleText());
         });
     }
     STDMETHODIMP get_accValue(VARIANT id, BSTR* value) override {
-        return Ask(id, value, &IAccessible::get_accValue, [&](TForm& form, TControl* c) -> HRESULT {
-            if (!c && form.AccessibleValue) return PutText(value, form.AccessibleValue());
-            if (!c) return standard_->get_accValue(id, value);
-            return S_FALSE;
+        // What the form shows is in its name: a value as well would have it read twice.
+        return Ask(id, value, &IAccessible::get_accValue, [&](TForm&, TControl* c) -> HRESULT {
+            return c ? S_FALSE : standard_->get_accValue(id, value);
         });
     }
     STDMETHODIMP get_accDescription(VARIANT id, BSTR* description) override {
@@ -294,7 +499,7 @@ public:
             if (!t.control || !IsLink(t.control)) return DISP_E_MEMBERNOTFOUND;
             // What a click on the link does, and nothing more, once this call has returned.
             const auto link = reinterpret_cast<WPARAM>(static_cast<TComponent*>(t.control));
-            return PostMessageW(hwnd_, kAccessibleClick, link, 0) ? S_OK : E_FAIL;
+            return PostMessageW(hwnd_, AccessibleClickMessage(), link, 0) ? S_OK : E_FAIL;
         });
     }
     // A client selects, names and sets nothing here: the window and its texts are the program's.
@@ -402,9 +607,6 @@ private:
             return own(*t.form, t.control);
         });
     }
-    static void Clear(BSTR* out) { *out = nullptr; }
-    static void Clear(VARIANT* out) { VariantInit(out); }
-
     HRESULT Refuse(const VARIANT& id, HRESULT refusal) {
         return Guard([&]() -> HRESULT {
             Target t;
@@ -413,36 +615,26 @@ private:
         });
     }
 
-    // No exception may cross back into the client.
-    template <class Body>
-    static HRESULT Guard(Body body) {
-        try {
-            return body();
-        } catch (const std::bad_alloc&) {
-            return E_OUTOFMEMORY;
-        } catch (...) {
-            return E_FAIL;
-        }
-    }
-
-    LONG refs_ = 1;
-    std::shared_ptr<AccessibleLink> link_;
-    HWND hwnd_;
-    IAccessible* standard_;
 };
 #pragma GCC diagnostic pop
 
 }  // namespace
 
-LRESULT AnswerClientObject(const std::shared_ptr<AccessibleLink>& link, HWND hwnd, WPARAM wParam) {
+UINT AccessibleClickMessage() {
+    static const UINT message = RegisterWindowMessageW(L"KelvoClock.AccessibleClick");
+    return message;
+}
+
+LRESULT AnswerClientObject(const std::shared_ptr<AccessibleLink>& link, HWND hwnd, WPARAM wParam, TControl* control) {
     IAccessible* standard = nullptr;
     if (FAILED(CreateStdAccessibleObject(hwnd, OBJID_CLIENT, __uuidof(IAccessible),
                                          reinterpret_cast<void**>(&standard)))) {
         return 0;
     }
-    ClientObject* object = nullptr;
+    ObjectBase* object = nullptr;
     try {
-        object = new ClientObject(link, hwnd, standard);
+        if (control) object = new ControlObject(link, hwnd, standard, control);
+        else object = new ClientObject(link, hwnd, standard);
     } catch (...) {
         standard->Release();
         return 0;

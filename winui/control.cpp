@@ -239,11 +239,11 @@ void TLabel::AdjustBounds() {
     TControl::SetBounds(left, bounds_.top, text.cx, text.cy);
 }
 
-void TLabel::FitWithin(int left, int right) {
+void TLabel::FitWithin(int left, int leftmost, int right) {
     const SIZE text = TextExtent();
-    if (text.cx > right) {
+    if (text.cx > right - leftmost) {
         EndEllipsis = true;
-        TControl::SetBounds(0, bounds_.top, right, text.cy);
+        TControl::SetBounds(leftmost, bounds_.top, right - leftmost, text.cy);
         return;
     }
     TControl::SetBounds(std::min(left, right - static_cast<int>(text.cx)), bounds_.top, text.cx, text.cy);

@@ -241,10 +241,10 @@ public:
     void FontChanged();
     // Width and height of the caption in the label's font.
     SIZE TextExtent();
-    // Keeps the text between 0 and `right` whatever face the system gives for the font: at `left`
-    // where it fits, moved left as far as needed where it does not, and cut there with an
-    // ellipsis where it is wider than `right`. A later caption or font sizes the label anew.
-    void FitWithin(int left, int right);
+    // Keeps the text between `leftmost` and `right` whatever face the system gives for the font:
+    // at `left` where it fits, moved left as far as needed where it does not, and cut there with
+    // an ellipsis where it is wider than that span. A later caption or font sizes the label anew.
+    void FitWithin(int left, int leftmost, int right);
     void Paint(HDC dc) override;
     // A label is read as it shows, unless it was given a name of its own.
     std::wstring AccessibleText() const override { return AccessibleName.empty() ? caption_ : AccessibleName; }

@@ -5,6 +5,7 @@
 #include <oleacc.h>
 #include <windowsx.h>
 
+#include <stdexcept>
 #include <utility>
 
 #include "core/geometry.h"
@@ -16,8 +17,9 @@ TForm::~TForm() {
     // The window goes first, with the panel's and the button's, while every control its last
     // messages may paint or ask still lives; nothing of the program answers them. Then the
     // components, last made first, so that a control leaves a parent that is still there.
-    // Objects a screen reader still holds answer nothing from here on.
-    if (accessible_) accessible_->form = nullptr;
+    // Objects a screen reader holds, or asks for while the window goes, answer nothing from here
+    // on: the derived form is already gone.
+    accessible_->form = nullptr;
     displayWatch_.reset();
     messages_.clear();
     DestroyHandle();
@@ -175,6 +177,9 @@ TComponent* TForm::AddComponent(const ComponentProps& p) {
 }
 
 void TForm::BindMessage(UINT number, TMessageEvent handler) {
+    if (number == AccessibleClickMessage()) {
+        throw std::invalid_argument("a form's message binding takes the number of its links' default action");
+    }
     messages_.emplace_back(number, std::move(handler));
     if (number == WM_DISPLAYCHANGE && !displayWatch_ && wine::Running()) {
         displayWatch_ = std::make_unique<wine::DisplayWatch>(hwnd_);
@@ -368,6 +373,17 @@ void TForm::ShowContextMenu(LPARAM lParam) {
 }
 
 LRESULT TForm::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == AccessibleClickMessage()) {
+        // Only a link of this form's, as it is now: the message may come from anywhere.
+        for (const auto& c : components_) {
+            auto* link = dynamic_cast<TControl*>(c.get());
+            if (link && reinterpret_cast<WPARAM>(c.get()) == wParam && link->AccessibleRole == ROLE_SYSTEM_LINK &&
+                link->OnClick) {
+                link->OnClick(link);
+            }
+        }
+        return 0;
+    }
     switch (msg) {
         case WM_CLOSE:
             Close();
@@ -426,20 +442,9 @@ LRESULT TForm::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_GETOBJECT:
             // The id arrives in the low 32 bits; any other id than the client's gets the default.
             if (static_cast<LONG>(static_cast<DWORD>(lParam)) == OBJID_CLIENT) {
-                if (!accessible_) accessible_ = std::make_shared<AccessibleLink>(AccessibleLink{this});
-                if (const LRESULT answer = AnswerClientObject(accessible_, hwnd_, wParam)) return answer;
+                if (const LRESULT answer = AnswerAccessibleObject(nullptr, hwnd_, wParam)) return answer;
             }
             break;
-        case kAccessibleClick:
-            // Only a link of this form's, as it is now: the message may come from anywhere.
-            for (const auto& c : components_) {
-                auto* link = dynamic_cast<TControl*>(c.get());
-                if (link && reinterpret_cast<WPARAM>(c.get()) == wParam && link->AccessibleRole == ROLE_SYSTEM_LINK &&
-                    link->OnClick) {
-                    link->OnClick(link);
-                }
-            }
-            return 0;
         case WM_TIMER:
             for (TTimer* timer : timers_) {
                 if (timer->Id() == wParam && timer->Enabled()) {

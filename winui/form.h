@@ -111,7 +111,8 @@ struct FormDescription {
     void (F::*onCloseQuery)(TObject*, bool&) = nullptr;
     void (F::*onClose)(TObject*, TCloseAction&) = nullptr;
     void (F::*onDestroy)(TObject*) = nullptr;
-    std::wstring (F::*accessibleValue)() const = nullptr;  // what a screen reader reads as the client's value
+    // What a screen reader reads after the caption as the client's name: what the form shows.
+    std::wstring (F::*accessibleText)() const = nullptr;
     std::vector<ComponentDescription<F>> components;
     std::vector<MessageBinding<F>> messages;
 };
@@ -157,8 +158,14 @@ public:
     TNotifyEvent OnCreate, OnShow, OnDestroy;
     TCloseQueryEvent OnCloseQuery;
     TCloseEvent OnClose;
-    // The client's value for a screen reader, asked for when one reads it; empty: none.
-    std::function<std::wstring()> AccessibleValue;
+    // What the form shows, for a screen reader, asked for when one reads it; empty: nothing more
+    // than the caption.
+    std::function<std::wstring()> AccessibleText;
+    // The answer to a WM_GETOBJECT for the client object of the form (`control` nullptr) or of
+    // one of its windowed controls, `hwnd` being that control's window; 0: the default handling's.
+    LRESULT AnswerAccessibleObject(TControl* control, HWND hwnd, WPARAM wParam) {
+        return AnswerClientObject(accessible_, hwnd, wParam, control);
+    }
 
     TComponent* FindComponent(std::wstring_view name) const;
     const std::vector<std::unique_ptr<TComponent>>& Components() const { return components_; }
@@ -167,6 +174,7 @@ public:
     // Used while a description is realised and by the application object.
     void Load(const FormProps& props);
     TComponent* AddComponent(const ComponentProps& props);
+    // Refuses (std::invalid_argument) a number the form answers itself for its accessible objects.
     void BindMessage(UINT number, TMessageEvent handler);
     // Arms each of the form's timers again from now.
     void ResyncTimers() {
@@ -208,7 +216,9 @@ private:
     UniqueLibrary commonControls_;  // loaded for the hints, kept while their tooltip may live
     bool moving_ = false;  // inside the system's move loop
     std::vector<std::unique_ptr<TComponent>> components_;
-    std::shared_ptr<AccessibleLink> accessible_;  // made when a screen reader first asks
+    // Made with the form, so that an object asked for at any time, even while the window goes,
+    // shares the link the destructor cuts.
+    std::shared_ptr<AccessibleLink> accessible_ = std::make_shared<AccessibleLink>(AccessibleLink{this});
     // The program's own messages from its description, answered after the form's.
     std::vector<std::pair<UINT, TMessageEvent>> messages_;
     std::unique_ptr<wine::DisplayWatch> displayWatch_;  // for a form that answers WM_DISPLAYCHANGE
@@ -257,7 +267,7 @@ void Realize(F& form, const FormDescription<F>& d) {
     form.OnMouseUp = Bind(form, d.onMouseUp);
     form.OnCloseQuery = Bind(form, d.onCloseQuery);
     form.OnClose = Bind(form, d.onClose);
-    if (d.accessibleValue) form.AccessibleValue = [&form, m = d.accessibleValue] { return (form.*m)(); };
+    if (d.accessibleText) form.AccessibleText = [&form, m = d.accessibleText] { return (form.*m)(); };
     for (const MessageBinding<F>& m : d.messages) {
         form.BindMessage(m.registeredName ? RegisterWindowMessageW(m.registeredName) : m.number, Bind(form, m.handler));
     }

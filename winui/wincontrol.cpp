@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "winui/application.h"
+#include "winui/form.h"
 
 namespace winui {
 
@@ -225,6 +226,18 @@ LRESULT TButton::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         case kReflectedCommand:
             if (HIWORD(wParam) == BN_CLICKED && OnClick) OnClick(this);
             return 0;
+        case WM_GETOBJECT:
+            // Its form answers for it, with the role its description gives, as for its other
+            // controls (the system's own object of a button says "client" under Wine).
+            if (static_cast<LONG>(static_cast<DWORD>(lParam)) == OBJID_CLIENT && AccessibleRole) {
+                for (TWinControl* up = Parent(); up; up = up->Parent()) {
+                    if (auto* form = dynamic_cast<TForm*>(up)) {
+                        if (const LRESULT answer = form->AnswerAccessibleObject(this, hwnd_, wParam)) return answer;
+                        break;
+                    }
+                }
+            }
+            break;
         default:
             break;
     }

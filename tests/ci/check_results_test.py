@@ -32,9 +32,12 @@ def gtest_xml(cases):
 
 
 def ctest_xml(cases):
-    """ctest's --output-junit file; cases: (test, "pass" | "fail")."""
+    """ctest's --output-junit file; cases: (test, "pass" | "fail" | "disabled"). A test switched off
+    (the DISABLED property) comes as status="disabled" with no <skipped> child."""
     body = "".join(f'<testcase name="{n}" classname="{n}" status="run"><system-out>ok</system-out></testcase>'
                    if kind == "pass" else
+                   f'<testcase name="{n}" classname="{n}" status="disabled"><system-out/></testcase>'
+                   if kind == "disabled" else
                    f'<testcase name="{n}" classname="{n}" status="fail"><failure message="Failed"/>'
                    f"<system-out>{escape('boom <1>')}</system-out></testcase>"
                    for n, kind in cases)
@@ -66,6 +69,10 @@ CASES = [
      [("core", "pass"), ("win_inprocess", "fail")], False,
      ["| `win_inprocess.xml` (GoogleTest) | 0 | 1 | 0 |", "`Face.Draws` failed: Expected equality 1 2",
       "`win_inprocess` failed"]),
+    ("a ctest test switched off is one not run", [("Face.Draws", "pass", "")],
+     CTEST_PASSED + [("e2e_test_face", "disabled")], False,
+     ["| `ctest-results.xml` (ctest) | 2 | 0 | 1 |", "| `e2e_test_face` | (no reason given) | **not allowed** |",
+      "`e2e_test_face` was skipped, and the workflow does not allow it to skip"]),
     ("a ctest test without a GoogleTest report failed", [("Face.Draws", "pass", "")],
      CTEST_PASSED + [("release_reproducible", "fail")], False,
      ["| `ctest-results.xml` (ctest) | 2 | 1 | 0 |", "`release_reproducible` failed"]),

@@ -38,11 +38,19 @@
 //                 screen reader in another process asks for it: the answer's HRESULT, then the role,
 //                 name and value of it and of each of its children
 //   jump=N        About's child N's default action, then as `accessible=about`
+//   uia[=about]   the clock's (or About's) element through UI Automation, as Narrator finds it:
+//                 the element and its descendants in the control view, each with its name,
+//                 control type, place and the patterns a listener's tool reads or calls
+//                 ("available": false where no UI Automation client can be made, as on Wine 8)
+//   uiaact=N      About's element N (in the order `uia=about` lists them) acted on as a UI
+//                 Automation client does: Invoke where the element has it, else its
+//                 LegacyIAccessible default action; then as `uia=about`
 //   serve         read commands from stdin, one line at a time, until end of input: one Wine start
 //                 per session instead of one per question
 #include <windows.h>
 
 #include <oleacc.h>
+#include <uiautomationclient.h>
 
 #include "core/glyphs.h"
 
@@ -53,6 +61,82 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+// ---- UI Automation client -------------------------------------------------------------------
+// Debian 12's MinGW-w64 headers hold only UI Automation's ids: the few interfaces called here are
+// declared from Microsoft's IDL, every method in its vtable place; the unused ones are only slots.
+// Outside the unnamed namespace: there the compiler, seeing no class that implements them, would
+// take every call on them for unreachable.
+namespace uia {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
+struct IUIAutomationElement;
+struct IUIAutomationTreeWalker : IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE GetParentElement(IUIAutomationElement*, IUIAutomationElement**) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetFirstChildElement(IUIAutomationElement*, IUIAutomationElement**) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetLastChildElement(IUIAutomationElement*, IUIAutomationElement**) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetNextSiblingElement(IUIAutomationElement*, IUIAutomationElement**) = 0;
+};
+struct IUIAutomation : IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE CompareElements() = 0;
+    virtual HRESULT STDMETHODCALLTYPE CompareRuntimeIds() = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetRootElement() = 0;
+    virtual HRESULT STDMETHODCALLTYPE ElementFromHandle(HWND, IUIAutomationElement**) = 0;
+    virtual HRESULT STDMETHODCALLTYPE ElementFromPoint() = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetFocusedElement() = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetRootElementBuildCache() = 0;
+    virtual HRESULT STDMETHODCALLTYPE ElementFromHandleBuildCache() = 0;
+    virtual HRESULT STDMETHODCALLTYPE ElementFromPointBuildCache() = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetFocusedElementBuildCache() = 0;
+    virtual HRESULT STDMETHODCALLTYPE CreateTreeWalker(IUnknown* condition, IUIAutomationTreeWalker**) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_ControlViewWalker(IUIAutomationTreeWalker**) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_ContentViewWalker(IUIAutomationTreeWalker**) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_RawViewWalker(IUIAutomationTreeWalker**) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_ControlViewCondition(IUnknown** condition) = 0;
+};
+struct IUIAutomationElement : IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE SetFocus() = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetRuntimeId() = 0;
+    virtual HRESULT STDMETHODCALLTYPE FindFirst() = 0;
+    virtual HRESULT STDMETHODCALLTYPE FindAll() = 0;
+    virtual HRESULT STDMETHODCALLTYPE FindFirstBuildCache() = 0;
+    virtual HRESULT STDMETHODCALLTYPE FindAllBuildCache() = 0;
+    virtual HRESULT STDMETHODCALLTYPE BuildUpdatedCache() = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetCurrentPropertyValue(PROPERTYID, VARIANT*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetCurrentPropertyValueEx(PROPERTYID, BOOL ignoreDefault, VARIANT*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetCachedPropertyValue() = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetCachedPropertyValueEx() = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetCurrentPatternAs(PATTERNID, REFIID, void**) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetCachedPatternAs() = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetCurrentPattern(PATTERNID, IUnknown**) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetCachedPattern() = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetCachedParent() = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetCachedChildren() = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_CurrentProcessId(int*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_CurrentControlType(CONTROLTYPEID*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_CurrentLocalizedControlType(BSTR*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_CurrentName(BSTR*) = 0;
+};
+struct IUIAutomationInvokePattern : IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE Invoke() = 0;
+};
+struct IUIAutomationLegacyIAccessiblePattern : IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE Select(long) = 0;
+    virtual HRESULT STDMETHODCALLTYPE DoDefaultAction() = 0;
+    virtual HRESULT STDMETHODCALLTYPE SetValue(LPCWSTR) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_CurrentChildId(int*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_CurrentName(BSTR*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_CurrentValue(BSTR*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_CurrentDescription(BSTR*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_CurrentRole(DWORD*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_CurrentState(DWORD*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_CurrentHelp(BSTR*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_CurrentKeyboardShortcut(BSTR*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetCurrentSelection(IUnknown**) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_CurrentDefaultAction(BSTR*) = 0;
+};
+#pragma GCC diagnostic pop
+}  // namespace uia
 
 namespace {
 
@@ -191,6 +275,175 @@ std::string AccessibleJson(const std::string& which, long action) {
     }
     if (SUCCEEDED(com)) CoUninitialize();
     return out + "}";
+}
+
+constexpr CLSID kCUIAutomation = {0xff48dba4, 0x60ef, 0x4201, {0xaa, 0x87, 0x54, 0x10, 0x3e, 0xef, 0x59, 0x4e}};
+constexpr IID kIUIAutomation = {0x30cbe57d, 0xd9d0, 0x452a, {0xab, 0x13, 0x7a, 0xc5, 0xac, 0x48, 0x25, 0xee}};
+constexpr IID kIInvokePattern = {0xfb377fbe, 0x8ea6, 0x46d5, {0x9c, 0x73, 0x64, 0x99, 0x64, 0x2d, 0x30, 0x59}};
+constexpr IID kILegacyIAccessiblePattern = {0x828055ad, 0x355b, 0x4435,
+                                            {0x86, 0xd5, 0x3b, 0x51, 0xc1, 0x4a, 0x9b, 0x1b}};
+
+// An element's property as JSON: text, number, Boolean or rectangle; null where it has none.
+// (Wine 10 answers only the Ex form.)
+std::string UiaProperty(uia::IUIAutomationElement* element, PROPERTYID id) {
+    VARIANT v;
+    VariantInit(&v);
+    std::string out = "null";
+    if (SUCCEEDED(element->GetCurrentPropertyValueEx(id, FALSE, &v))) {
+        if (v.vt == VT_BSTR) out = Quote(v.bstrVal ? Utf8(v.bstrVal) : "");
+        else if (v.vt == VT_I4) out = std::to_string(v.lVal);
+        else if (v.vt == VT_BOOL) out = v.boolVal ? "true" : "false";
+        else if (v.vt == (VT_ARRAY | VT_R8) && v.parray && v.parray->rgsabound[0].cElements == 4) {
+            const auto* d = static_cast<const double*>(v.parray->pvData);  // left, top, width, height
+            out = RectJson(RECT{static_cast<LONG>(d[0]), static_cast<LONG>(d[1]), static_cast<LONG>(d[0] + d[2]),
+                                static_cast<LONG>(d[1] + d[3])});
+        }
+    }
+    VariantClear(&v);
+    return out;
+}
+
+// The element's pattern `id` as the interface `iid`, or nullptr.
+template <class I>
+I* UiaPattern(uia::IUIAutomationElement* element, PATTERNID id, const IID& iid) {
+    // Wine 10 answers only the As form.
+    I* out = nullptr;
+    if (FAILED(element->GetCurrentPatternAs(id, iid, reinterpret_cast<void**>(&out)))) out = nullptr;
+    return out;
+}
+
+// What the Active Accessibility object behind an element says through the LegacyIAccessible
+// pattern: its role and default action; null without that pattern.
+std::string UiaLegacy(uia::IUIAutomationElement* element) {
+    auto* legacy = UiaPattern<uia::IUIAutomationLegacyIAccessiblePattern>(element, UIA_LegacyIAccessiblePatternId,
+                                                                         kILegacyIAccessiblePattern);
+    if (!legacy) return "null";
+    DWORD role = 0;
+    const HRESULT roled = legacy->get_CurrentRole(&role);
+    BSTR action = nullptr;
+    const HRESULT acted = legacy->get_CurrentDefaultAction(&action);
+    std::string out = "{\"role\":" + (SUCCEEDED(roled) ? std::to_string(role) : "null") +
+                      ",\"defaultAction\":" + (SUCCEEDED(acted) ? Quote(action ? Utf8(action) : "") : "null") + "}";
+    SysFreeString(action);
+    legacy->Release();
+    return out;
+}
+
+// The element and its descendants in the control view, depth first, the element first; each
+// taken (owned) by `out`.
+void UiaWalk(uia::IUIAutomationTreeWalker* walker, uia::IUIAutomationElement* element, int depth,
+             std::vector<std::pair<uia::IUIAutomationElement*, int>>& out) {
+    element->AddRef();
+    out.emplace_back(element, depth);
+    if (depth >= 4 || out.size() > 64) return;
+    uia::IUIAutomationElement* child = nullptr;
+    if (FAILED(walker->GetFirstChildElement(element, &child))) return;
+    while (child) {
+        UiaWalk(walker, child, depth + 1, out);
+        uia::IUIAutomationElement* next = nullptr;
+        if (FAILED(walker->GetNextSiblingElement(child, &next))) next = nullptr;
+        child->Release();
+        child = next;
+    }
+}
+
+std::string UiaWork(HWND w, long act) {
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    uia::IUIAutomation* automation = nullptr;
+    const HRESULT made = CoCreateInstance(kCUIAutomation, nullptr, CLSCTX_INPROC_SERVER, kIUIAutomation,
+                                          reinterpret_cast<void**>(&automation));
+    std::string out = "{\"cmd\":\"uia\",\"found\":true,\"available\":" + std::string(SUCCEEDED(made) ? "true" : "false") +
+                      ",\"hr\":" + Hex(made);
+    uia::IUIAutomationElement* root = nullptr;
+    uia::IUIAutomationTreeWalker* walker = nullptr;
+    std::vector<std::pair<uia::IUIAutomationElement*, int>> elements;
+    if (SUCCEEDED(made)) {
+        const HRESULT hr = automation->ElementFromHandle(w, &root);
+        out += ",\"element\":" + Hex(hr);
+        HRESULT walking = SUCCEEDED(hr) && root ? automation->get_ControlViewWalker(&walker) : E_FAIL;
+        if (walking == E_NOTIMPL) {
+            // Wine 10 gives no ready walker; one made on the control view's condition walks the same.
+            IUnknown* condition = nullptr;
+            walking = automation->get_ControlViewCondition(&condition);
+            if (SUCCEEDED(walking) && condition) {
+                walking = automation->CreateTreeWalker(condition, &walker);
+                condition->Release();
+            }
+        }
+        out += ",\"walker\":" + Hex(walking);
+        if (SUCCEEDED(walking) && walker) UiaWalk(walker, root, 0, elements);
+    }
+    if (act >= 0 && act < static_cast<long>(elements.size())) {
+        // As a client acts on an element: Invoke where it has that pattern, else the default
+        // action of the Active Accessibility object behind it.
+        uia::IUIAutomationElement* e = elements[static_cast<std::size_t>(act)].first;
+        HRESULT hr = E_NOINTERFACE;
+        std::string how = "none";
+        if (auto* invoke = UiaPattern<uia::IUIAutomationInvokePattern>(e, UIA_InvokePatternId, kIInvokePattern)) {
+            how = "invoke";
+            hr = invoke->Invoke();
+            invoke->Release();
+        } else if (auto* legacy = UiaPattern<uia::IUIAutomationLegacyIAccessiblePattern>(
+                       e, UIA_LegacyIAccessiblePatternId, kILegacyIAccessiblePattern)) {
+            how = "legacy";
+            hr = legacy->DoDefaultAction();
+            legacy->Release();
+        }
+        out += ",\"acted\":" + Quote(how) + ",\"action\":" + Hex(hr);
+    }
+    out += ",\"elements\":[";
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        uia::IUIAutomationElement* e = elements[i].first;
+        if (i > 0) out += ",";
+        BSTR name = nullptr;
+        const HRESULT named = e->get_CurrentName(&name);
+        CONTROLTYPEID type = 0;
+        const HRESULT typed = e->get_CurrentControlType(&type);
+        out += "{\"depth\":" + std::to_string(elements[i].second) +
+               ",\"name\":" + (SUCCEEDED(named) ? Quote(name ? Utf8(name) : "") : "null") +
+               ",\"type\":" + (SUCCEEDED(typed) ? std::to_string(type) : "null") +
+               ",\"rect\":" + UiaProperty(e, UIA_BoundingRectanglePropertyId) +
+               ",\"value\":" + UiaProperty(e, UIA_ValueValuePropertyId) +
+               ",\"patterns\":{\"invoke\":" + UiaProperty(e, UIA_IsInvokePatternAvailablePropertyId) +
+               ",\"value\":" + UiaProperty(e, UIA_IsValuePatternAvailablePropertyId) +
+               ",\"legacy\":" + UiaProperty(e, UIA_IsLegacyIAccessiblePatternAvailablePropertyId) + "},\"legacy\":" + UiaLegacy(e) + "}";
+        SysFreeString(name);
+        e->Release();
+    }
+    out += "]";
+    if (walker) walker->Release();
+    if (root) root->Release();
+    if (automation) automation->Release();
+    if (SUCCEEDED(com)) CoUninitialize();
+    return out + "}";
+}
+
+// On a thread of its own, in the multithreaded apartment as UI Automation's clients are advised
+// to be; a client that hangs is reported as such within 20 s instead of holding the probe.
+std::string UiaJson(const std::string& which, long act) {
+    const HWND w = which == "about" ? FindWindowW(L"KelvoWindow", L"Kelvo Clock") : FindClock();
+    if (!w) return "{\"cmd\":\"uia\",\"found\":false}";
+    struct Work {
+        HWND w;
+        long act;
+        std::string out;
+    };
+    auto* work = new Work{w, act, {}};  // left to a thread that hangs
+    const HANDLE thread = CreateThread(
+        nullptr, 0,
+        [](void* p) -> DWORD {
+            auto* job = static_cast<Work*>(p);
+            job->out = UiaWork(job->w, job->act);
+            return 0;
+        },
+        work, 0, nullptr);
+    if (!thread) return "{\"cmd\":\"uia\",\"found\":true,\"error\":\"no thread\"}";
+    const bool done = WaitForSingleObject(thread, 20000) == WAIT_OBJECT_0;
+    CloseHandle(thread);
+    if (!done) return "{\"cmd\":\"uia\",\"found\":true,\"error\":\"timeout\"}";
+    std::string out = std::move(work->out);
+    delete work;
+    return out;
 }
 
 std::string ClockJson() {
@@ -464,6 +717,8 @@ std::string Run(const std::string& arg) {
     const std::string value = arg.find('=') == std::string::npos ? "" : arg.substr(arg.find('=') + 1);
     if (cmd == "accessible") return AccessibleJson(value, 0);
     if (cmd == "jump") return AccessibleJson("about", std::atol(value.c_str()));
+    if (cmd == "uia") return UiaJson(value, -1);
+    if (cmd == "uiaact") return UiaJson("about", std::atol(value.c_str()));
     if (cmd == "windows") return WindowsJson();
     if (cmd == "frame") {
         // frame=W,H[,T]: the caption height this prefix gives, and the outer size the system says a

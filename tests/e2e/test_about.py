@@ -204,23 +204,26 @@ class AboutInAnyFaceTest(unittest.TestCase):
                     (settings["KELVO_WEB_SHOWN"], (84, 104, 259, 120), "left", 90),
                 )
                 if exe == "clock":
-                    # At x 36 where it fits, moved left as far as needed where it does not.
-                    texts += ((notice, (0, 70, 259, 88), "left", min(36, 259 - notice_width)),)
+                    # At x 36 where it fits, moved left as far as needed where it does not, and
+                    # ending, as the version does, by x 250 at the latest.
+                    texts += ((notice, (0, 70, 259, 88), "left", min(36, 250 - notice_width)),)
                 found = {}
                 for caption, box, side, x in texts:
                     width = s.label_width(caption)[0]
                     found[caption] = got = ink(*box)
                     where = f"{caption!r} at {got} in {face}, {width} px wide"
                     self.assertLessEqual(abs((got[2] - got[0]) - width), 3, where)
-                    self.assertTrue(0 <= got[0] and got[2] <= 259, where)
+                    self.assertTrue(9 <= got[0] and got[2] <= 251, where)  # the version line's margins
                     self.assertLessEqual(abs(got[0] - x if side == "left" else x - got[2]), 2, where)
                 self.assertEqual(found["eMail:"][2], found["Internet:"][2], "the captions' column")
 
                 if exe == "long_notice":
-                    # Wider than the window: cut at its edge, and it says so with an ellipsis.
+                    # Wider than the margins allow: cut at the version line's (x 9 and 250), and it
+                    # says so with an ellipsis.
                     got = ink(0, 70, 259, 88)
-                    self.assertLessEqual(got[0], 2, got)
-                    self.assertGreater(got[2], 259 - 12, got)
+                    self.assertLessEqual(abs(got[0] - 9), 2, got)
+                    self.assertGreater(got[2], 250 - 12, got)
+                    self.assertLessEqual(got[2], 251, got)
                     # The capitals stand on the line, so the dots are the last three marks whose
                     # pixels lie in the line's lowest rows only.
                     marks, mark = [], None

@@ -242,25 +242,34 @@ TEST_F(AboutTest, TheVersionLabelShowsVersionTextWithItsRightEdgeAtX250) {
 }
 
 // The notice is a build setting and the face is the system's: however wide the text comes out, the
-// window keeps it inside, at x 36 while it fits there, moved left as far as needed, and cut with an
-// ellipsis only once it is wider than the window. Notices of a width to the pixel at each bound,
+// window keeps it within the version line's margins, at x 36 while it fits there, moved left as far
+// as needed, and cut with an ellipsis only once it is wider than the margins allow. Notices of a width to the pixel at each bound,
 // from capitals, "I", "'" and spaces, so that an ellipsis's dots are the only marks on the line's
 // lowest rows.
 TEST_F(AboutTest, TheRightsNoticeStaysInsideTheWindowHoweverWideItIs) {
     formAbout->Show();
     Pump();
     TLabel* notice = formAbout->Label2;
-    const int client = formAbout->ClientWidth();
+    // The version line's margins: it ends at x 250, 9 px inside the 259-pixel client area.
+    const int right = formAbout->Label1->BoundsRect().right, leftmost = formAbout->ClientWidth() - right;
+    ASSERT_EQ(right, 250);
+    ASSERT_EQ(leftmost, 9);
+    {
+        // As the window places its own notice at creation.
+        const RECT b = notice->BoundsRect();
+        EXPECT_LE(b.right, right);
+        EXPECT_GE(b.left, leftmost);
+    }
     struct Case {
         int width;  // of the text
         int left;
         bool cut;
     };
     const Case cases[] = {
-        {client - 36, 36, false},  // fits at x 36 exactly
-        {client - 35, 35, false},  // one pixel more: moved left by one
-        {client, 0, false},        // as wide as the window: whole
-        {client + 1, 0, true},     // wider: cut at the edge
+        {right - 36, 36, false},             // fits at x 36 exactly
+        {right - 35, 35, false},             // one pixel more: moved left by one
+        {right - leftmost, leftmost, false},  // as wide as the margins allow: whole
+        {right - leftmost + 1, leftmost, true},  // wider: cut at the margin
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << " px of text");
@@ -277,11 +286,11 @@ TEST_F(AboutTest, TheRightsNoticeStaysInsideTheWindowHoweverWideItIs) {
         }
         ASSERT_FALSE(caption.empty()) << "no notice of that width in this face";
         notice->SetCaption(caption);
-        notice->FitWithin(36, client);
+        notice->FitWithin(36, leftmost, right);
         Pump();
         const RECT b = notice->BoundsRect();
         EXPECT_EQ(b.left, c.left);
-        EXPECT_EQ(b.right, std::min(c.left + c.width, client));
+        EXPECT_EQ(b.right, std::min(c.left + c.width, right));
 
         // On the screen: the line's marks, left to right, each with its highest row.
         const ClientShot shot = ShootClient(About());

@@ -3,12 +3,15 @@
 #include <oleacc.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "build_settings.h"
 #include "fixture.h"
+#include "freed_blocks.h"
 #include "winui/accessible.h"
+#include "winui/accessible_count.h"
 
 using namespace testing_clock;
 using namespace winui;
@@ -151,32 +154,32 @@ protected:
 
 // ---- the clock --------------------------------------------------------------------------------
 
-TEST_F(AccessibleTest, TheClockIsAClockNamedByItsCaptionWhoseValueIsWhatTheFaceShows) {
+TEST_F(AccessibleTest, TheClockIsATextNamedByItsCaptionAndWhatTheFaceShows) {
     StartShown();
     Ref<IAccessible> clock;
     ASSERT_EQ(ClientOf(Form1->Handle(), clock), S_OK);
-    EXPECT_EQ(Role(clock.get(), kSelf), ROLE_SYSTEM_CLOCK);
-    EXPECT_EQ(Name(clock.get(), kSelf), L"KELVO Clock");
-    EXPECT_EQ(Value(clock.get(), kSelf), L"Uhr wird gestartet...") << "the start-up caption until the first tick";
+    // A text, which UI Automation's proxy makes a Text element whose name every client reads.
+    EXPECT_EQ(Role(clock.get(), kSelf), ROLE_SYSTEM_STATICTEXT);
+    EXPECT_EQ(Name(clock.get(), kSelf), L"KELVO Clock Uhr wird gestartet...") << "the start-up caption until the first tick";
     long children = -1;
     EXPECT_EQ(clock->get_accChildCount(&children), S_OK);
-    EXPECT_EQ(children, 0) << "the cells are the clock's value, not parts of their own";
+    EXPECT_EQ(children, 0) << "the cells are read in the clock's name, not as parts of their own";
 
     struct Case {
         TMenuItem* TForm1::*language;
         TMenuItem* TForm1::*toggle;  // display mode from the one before, nullptr: none
         bool date;
-        const wchar_t* value;
+        const wchar_t* name;
     };
     const Case cases[] = {
-        {&TForm1::SpracheDeutsch1, nullptr, true, L"21:09:05 26.12.15"},
-        {&TForm1::SpracheDeutsch1, &TForm1::Titelleisteanzeigen, true, L"21:09:05 26.12.15"},
-        {&TForm1::SpracheDeutsch1, &TForm1::tshowdate, false, L"21:09:05"},
-        {&TForm1::SpracheDeutsch1, &TForm1::Titelleisteanzeigen, false, L"21:09:05"},
-        {&TForm1::SpracheEnglisch1, &TForm1::tshowdate, true, L"21:09:05 12/26/15"},
-        {&TForm1::SpracheEnglisch1, &TForm1::Titelleisteanzeigen, true, L"21:09:05 12/26/15"},
-        {&TForm1::SpracheEnglisch1, &TForm1::tshowdate, false, L"21:09:05"},
-        {&TForm1::SpracheEnglisch1, &TForm1::Titelleisteanzeigen, false, L"21:09:05"},
+        {&TForm1::SpracheDeutsch1, nullptr, true, L"KELVO Clock 21:09:05 26.12.15"},
+        {&TForm1::SpracheDeutsch1, &TForm1::Titelleisteanzeigen, true, L"KELVO Clock 21:09:05 26.12.15"},
+        {&TForm1::SpracheDeutsch1, &TForm1::tshowdate, false, L"KELVO Clock 21:09:05"},
+        {&TForm1::SpracheDeutsch1, &TForm1::Titelleisteanzeigen, false, L"KELVO Clock 21:09:05"},
+        {&TForm1::SpracheEnglisch1, &TForm1::tshowdate, true, L"KELVO Clock 21:09:05 12/26/15"},
+        {&TForm1::SpracheEnglisch1, &TForm1::Titelleisteanzeigen, true, L"KELVO Clock 21:09:05 12/26/15"},
+        {&TForm1::SpracheEnglisch1, &TForm1::tshowdate, false, L"KELVO Clock 21:09:05"},
+        {&TForm1::SpracheEnglisch1, &TForm1::Titelleisteanzeigen, false, L"KELVO Clock 21:09:05"},
     };
     for (const Case& c : cases) {
         if (c.toggle) (Form1->*c.toggle)->Click();
@@ -186,16 +189,17 @@ TEST_F(AccessibleTest, TheClockIsAClockNamedByItsCaptionWhoseValueIsWhatTheFaceS
         ASSERT_EQ(ShowDate, c.date);
         Ref<IAccessible> now;
         ASSERT_EQ(ClientOf(Form1->Handle(), now), S_OK);
-        EXPECT_EQ(Value(now.get(), kSelf), c.value);
-        EXPECT_EQ(Name(now.get(), kSelf), L"KELVO Clock");
-        EXPECT_EQ(Role(now.get(), kSelf), ROLE_SYSTEM_CLOCK);
+        EXPECT_EQ(Name(now.get(), kSelf), c.name);
+        EXPECT_EQ(Role(now.get(), kSelf), ROLE_SYSTEM_STATICTEXT);
+        // The time once, in the name: a value as well would have a screen reader say it twice.
+        EXPECT_EQ(Value(now.get(), kSelf).find(L"21:09:05"), std::wstring::npos);
     }
-    // The value is what the cells show, not the clock: a later time unseen on the face is not read.
+    // The name says what the cells show, not the clock: a later time unseen on the face is not read.
     Record().now = SYSTEMTIME{2031, 7, 0, 4, 23, 59, 58, 0};
-    EXPECT_EQ(Value(clock.get(), kSelf), L"21:09:05");
+    EXPECT_EQ(Name(clock.get(), kSelf), L"KELVO Clock 21:09:05");
     TickAt(2031, 7, 4, 23, 59, 58);
     Form1->tshowdate->Click();
-    EXPECT_EQ(Value(clock.get(), kSelf), L"23:59:58 07/04/31") << "an object kept from before reads the face now";
+    EXPECT_EQ(Name(clock.get(), kSelf), L"KELVO Clock 23:59:58 07/04/31") << "an object kept from before reads the face now";
 }
 
 TEST_F(AccessibleTest, TheClockTakesNothingAClientSetsAndAnswersOtherIdsAsTheSystemDoes) {
@@ -213,7 +217,7 @@ TEST_F(AccessibleTest, TheClockTakesNothingAClientSetsAndAnswersOtherIdsAsTheSys
     EXPECT_TRUE(FAILED(clock->accSelect(SELFLAG_TAKEFOCUS | SELFLAG_TAKESELECTION, kSelf)));
     EXPECT_TRUE(FAILED(clock->accDoDefaultAction(kSelf)));
     EXPECT_EQ(GetFocus(), focus);
-    EXPECT_EQ(Value(clock.get(), kSelf), L"21:09:05 26.12.15");
+    EXPECT_EQ(Name(clock.get(), kSelf), L"KELVO Clock 21:09:05 26.12.15");
     wchar_t caption[32] = {};
     GetWindowTextW(hwnd, caption, 32);
     EXPECT_STREQ(caption, L" KELVO Clock");
@@ -260,8 +264,8 @@ TEST_F(AccessibleTest, TheClockTakesNothingAClientSetsAndAnswersOtherIdsAsTheSys
     ASSERT_EQ(AccessibleObjectFromPoint(inside, pointed.put(), &id), S_OK);
     ASSERT_EQ(ClientOf(Form1->Panel1->Handle(), panel), S_OK);
     for (IAccessible* found : {pointed.get(), panel.get()}) {
-        EXPECT_EQ(Role(found, kSelf), ROLE_SYSTEM_CLOCK);
-        EXPECT_EQ(Value(found, kSelf), L"21:09:05 26.12.15");
+        EXPECT_EQ(Role(found, kSelf), ROLE_SYSTEM_STATICTEXT);
+        EXPECT_EQ(Name(found, kSelf), L"KELVO Clock 21:09:05 26.12.15");
     }
 }
 
@@ -307,7 +311,7 @@ TEST_F(AboutAccessibleTest, AboutReadsTopToBottomWithTheLabelsWhereTheyShow) {
         {ROLE_SYSTEM_STATICTEXT, L"Internet:", f.Label6},
         {ROLE_SYSTEM_LINK, L"" KELVO_WEB_SHOWN, f.Label4},
         {ROLE_SYSTEM_GRAPHIC, L"KELVO", f.Image1},
-        {-1, L"", f.Button1},  // the system's own object
+        {ROLE_SYSTEM_PUSHBUTTON, L"OK", f.Button1},  // an object of its own window
     };
     // Read top to bottom, and left to right along a line, as they show, wherever the layout puts them.
     auto shownAt = [&](const TControl* c) {
@@ -326,16 +330,16 @@ TEST_F(AboutAccessibleTest, AboutReadsTopToBottomWithTheLabelsWhereTheyShow) {
         SCOPED_TRACE(testing::Message() << "child " << i + 1);
         ASSERT_NE(c.object, nullptr);
         if (row.control == f.Button1) {
-            // OK is the system's own object of the button (on Windows a push button; Wine's says
-            // client), and the one child that takes the keyboard focus.
+            // OK is the object of the button's own window, a push button (which the system's
+            // object of a button says only on Windows; Wine's says client), and the one child
+            // that takes the keyboard focus.
             ASSERT_EQ(c.id.lVal, CHILDID_SELF) << "an object of its own";
             Ref<IAccessible> system;
             ASSERT_EQ(ClientOf(f.Button1->Handle(), system), S_OK);
-            EXPECT_EQ(Role(c.object, kSelf), Role(system.get(), kSelf));
-            if (!wine::Running()) {
-                EXPECT_EQ(Role(c.object, kSelf), ROLE_SYSTEM_PUSHBUTTON);
-            }
-            EXPECT_EQ(Name(c.object, kSelf), Name(system.get(), kSelf));
+            EXPECT_EQ(Role(c.object, kSelf), ROLE_SYSTEM_PUSHBUTTON);
+            EXPECT_EQ(Role(system.get(), kSelf), ROLE_SYSTEM_PUSHBUTTON) << "asked of the button's window";
+            EXPECT_EQ(Name(c.object, kSelf), L"OK");
+            EXPECT_EQ(Name(system.get(), kSelf), L"OK");
             EXPECT_TRUE(Same(Location(c.object, kSelf), WindowRect(f.Button1->Handle())));
             EXPECT_TRUE(State(c.object, kSelf) & STATE_SYSTEM_FOCUSABLE);
             const RECT button = WindowRect(f.Button1->Handle());
@@ -427,6 +431,21 @@ TEST_F(AboutAccessibleTest, ALinksDefaultActionHandsOverWhatAClickHandsOver) {
         EXPECT_EQ(action_call.owner, click.owner);
         EXPECT_EQ(action_call.show, click.show);
     }
+    // OK's is a press, which closes About as a click does, once the call has returned.
+    {
+        Ref<IAccessible> ok;
+        ASSERT_EQ(ClientOf(formAbout->Button1->Handle(), ok), S_OK);
+        BSTR action = nullptr;
+        ASSERT_EQ(ok->get_accDefaultAction(kSelf, &action), S_OK);
+        EXPECT_EQ(Take(action), L"Press");
+        ASSERT_TRUE(IsWindowVisible(About()));
+        EXPECT_EQ(ok->accDoDefaultAction(kSelf), S_OK);
+        Pump();
+        EXPECT_FALSE(IsWindowVisible(About())) << "OK pressed by its default action closes About";
+        EXPECT_EQ(ok->accDoDefaultAction(Id(1)), E_INVALIDARG) << "it has no children";
+        formAbout->Show();
+        Pump();
+    }
     // Nothing else on About has an action of ours, and nothing of it can be changed.
     Record().shell.clear();
     for (long id = 1; id <= count; ++id) {
@@ -440,12 +459,94 @@ TEST_F(AboutAccessibleTest, ALinksDefaultActionHandsOverWhatAClickHandsOver) {
     // Nor does the message a link's action posts, sent for anything but a link of About's.
     const TComponent* notLinks[] = {formAbout->Label5, Form1->Label1, formAbout->Button1, nullptr};
     for (const TComponent* other : notLinks) {
-        SendMessageW(About(), kAccessibleClick, reinterpret_cast<WPARAM>(other), 0);
+        SendMessageW(About(), AccessibleClickMessage(), reinterpret_cast<WPARAM>(other), 0);
     }
     Pump();
     EXPECT_TRUE(Record().shell.empty());
     EXPECT_EQ(GetFocus(), formAbout->Button1->Handle()) << "OK keeps the focus";
     EXPECT_EQ(about->accDoDefaultAction(Id(count + 1)), E_INVALIDARG);
+}
+
+TEST_F(AboutAccessibleTest, UpDownLeftAndRightGoToTheChildThatShowsThereAndNextAndPreviousByOrder) {
+    Ref<IAccessible> about;
+    ASSERT_EQ(ClientOf(About(), about), S_OK);
+    long count = 0;
+    ASSERT_EQ(about->get_accChildCount(&count), S_OK);
+    auto idOf = [&](const std::wstring& name) {
+        for (long id = 1; id <= count; ++id) {
+            if (Name(about.get(), Id(id)) == name) return id;
+        }
+        return 0L;
+    };
+    // Where a step lands: the name of the child, "(none)" for S_FALSE.
+    auto step = [&](long from, long direction) -> std::wstring {
+        VARIANT to;
+        const HRESULT hr = about->accNavigate(direction, Id(from), &to);
+        if (hr == S_FALSE) return L"(none)";
+        if (hr != S_OK) return L"(failed)";
+        if (to.vt == VT_I4) return Name(about.get(), to);
+        if (to.vt != VT_DISPATCH) return L"(not a child)";
+        Ref<IAccessible> own;
+        to.pdispVal->QueryInterface(__uuidof(IAccessible), reinterpret_cast<void**>(own.put()));
+        VariantClear(&to);
+        return own.get() ? Name(own.get(), kSelf) : L"(not a child)";
+    };
+    const std::wstring mail = L"" KELVO_CONTACT_MAIL, web = L"" KELVO_WEB_SHOWN;
+    struct Case {
+        std::wstring from;
+        long direction;
+        std::wstring to;
+    };
+    const Case cases[] = {
+        // "Internet:" lies below "eMail:"; the address on its row is to its right.
+        {L"eMail:", NAVDIR_DOWN, L"Internet:"},
+        {L"eMail:", NAVDIR_RIGHT, mail},
+        {mail, NAVDIR_LEFT, L"eMail:"},
+        {mail, NAVDIR_DOWN, web},
+        {web, NAVDIR_UP, mail},
+        {L"Internet:", NAVDIR_UP, L"eMail:"},
+        {L"Internet:", NAVDIR_LEFT, L"(none)"},
+        {web, NAVDIR_RIGHT, L"(none)"},
+        {L"" KELVO_RIGHTS_NOTICE, NAVDIR_UP, L"KELVO CLOCK"},  // the banner, not the version over it
+        {L"KELVO", NAVDIR_DOWN, L"OK"},                        // the button's own object
+        {L"KELVO CLOCK", NAVDIR_UP, L"(none)"},
+        // Next and previous keep the reading order.
+        {L"eMail:", NAVDIR_NEXT, mail},
+        {L"Internet:", NAVDIR_PREVIOUS, mail},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "from child " << idOf(c.from) << ", direction " << c.direction);
+        const long from = idOf(c.from);
+        ASSERT_NE(from, 0);
+        EXPECT_EQ(step(from, c.direction), c.to);
+    }
+}
+
+// A form of its own whose description binds the number a link's default action is posted with,
+// by number or by the registered name: the description is refused, so neither can be mistaken
+// for the other.
+struct BindingForm : TForm {
+    void Bound(TMessage&) {}
+};
+
+TEST(AccessibleClickMessageTest, AFormDescriptionThatBindsItsNumberIsRefused) {
+    const UINT reserved = AccessibleClickMessage();
+    EXPECT_GE(reserved, 0xC000u) << "a registered message";
+    EXPECT_EQ(reserved, RegisterWindowMessageW(L"KelvoClock.AccessibleClick"));
+    const MessageBinding<BindingForm> bindings[] = {{reserved, nullptr, &BindingForm::Bound},
+                                                    {0, L"KelvoClock.AccessibleClick", &BindingForm::Bound}};
+    for (const MessageBinding<BindingForm>& binding : bindings) {
+        SCOPED_TRACE(binding.registeredName ? "by name" : "by number");
+        FormDescription<BindingForm> d{.props = {.name = L"BindingForm", .clientWidth = 50, .clientHeight = 20}};
+        d.messages = {binding};
+        BindingForm form;
+        EXPECT_THROW(Realize(form, d), std::invalid_argument);
+    }
+    // Any other number of the program's own is bound.
+    FormDescription<BindingForm> fine{.props = {.name = L"BindingForm", .clientWidth = 50, .clientHeight = 20}};
+    fine.messages = {{WM_APP + 1, nullptr, &BindingForm::Bound}};
+    BindingForm form;
+    EXPECT_NO_THROW(Realize(form, fine));
 }
 
 // ---- lifetime ---------------------------------------------------------------------------------
@@ -460,7 +561,7 @@ TEST_F(AccessibleTest, ObjectsGoWithTheirReferencesAndAnswerNothingOnceTheirWind
         Ref<IAccessible> clock, about;
         ASSERT_EQ(ClientOf(Form1->Handle(), clock), S_OK);
         ASSERT_EQ(ClientOf(formAbout->Handle(), about), S_OK);
-        ASSERT_EQ(Value(clock.get(), kSelf), L"21:09:05 26.12.15");
+        ASSERT_EQ(Name(clock.get(), kSelf), L"KELVO Clock 21:09:05 26.12.15");
         std::vector<Child> children = ChildrenOf(about.get());
         ASSERT_EQ(children.size(), 9u);
         Release(children);
@@ -497,4 +598,79 @@ TEST_F(AccessibleTest, ObjectsGoWithTheirReferencesAndAnswerNothingOnceTheirWind
         EXPECT_EQ(again.get(), nullptr);
         EXPECT_EQ(LiveAccessibleObjects(), 0);
     }
+}
+
+// A screen reader's in-context hook asks for the objects of windows being destroyed, as their
+// WM_DESTROY goes by: the first time for each, once the forms have begun to go.
+struct DestroyAsker {
+    struct Asked {
+        HWND hwnd;
+        IAccessible* object = nullptr;  // owned
+        HRESULT name = S_OK, role = S_OK;  // what it answered there and then
+        bool asked = false;
+    };
+    static inline std::vector<Asked> windows;
+    static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
+        const auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
+        if (code == HC_ACTION && call->message == WM_DESTROY) {
+            for (Asked& a : windows) {
+                if (a.hwnd != call->hwnd || a.asked) continue;
+                a.asked = true;
+                if (FAILED(AccessibleObjectFromWindow(a.hwnd, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                                      reinterpret_cast<void**>(&a.object)))) {
+                    continue;
+                }
+                BSTR name = nullptr;
+                a.name = a.object->get_accName(kSelf, &name);
+                SysFreeString(name);
+                VARIANT role;
+                a.role = a.object->get_accRole(kSelf, &role);
+            }
+        }
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+};
+
+TEST_F(AccessibleTest, AnObjectFirstAskedForWhileItsWindowGoesAnswersNothingThenOrOnceItsFormIsFreed) {
+    StartShown();
+    TickAt(2015, 12, 26, 21, 9, 5);
+    formAbout->Show();
+    Pump();
+    // Not asked for before: the two forms and About's button, an object of its own window.
+    const TForm* forms[] = {Form1, formAbout};
+    DestroyAsker::windows = {{Form1->Handle()}, {formAbout->Handle()}, {formAbout->Button1->Handle()}};
+    const HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, &DestroyAsker::Hook, nullptr, GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
+    freed_blocks::count = 0;
+    freed_blocks::watching = true;
+    Application->DestroyForms();
+    freed_blocks::watching = false;
+    UnhookWindowsHookEx(hook);
+    for (const TForm* form : forms) EXPECT_TRUE(freed_blocks::Holds(form)) << "the form is freed";
+    const char* names[] = {"the clock", "About", "About's OK"};
+    for (std::size_t i = 0; i < DestroyAsker::windows.size(); ++i) {
+        DestroyAsker::Asked& a = DestroyAsker::windows[i];
+        SCOPED_TRACE(names[i]);
+        ASSERT_TRUE(a.asked) << "its WM_DESTROY went by";
+        ASSERT_NE(a.object, nullptr);
+        // Asked while the form was being destroyed, its derived part already gone.
+        EXPECT_EQ(a.name, CO_E_OBJNOTCONNECTED);
+        EXPECT_EQ(a.role, CO_E_OBJNOTCONNECTED);
+        // And now that the form is freed.
+        BSTR s = nullptr;
+        EXPECT_EQ(a.object->get_accName(kSelf, &s), CO_E_OBJNOTCONNECTED);
+        EXPECT_EQ(s, nullptr);
+        VARIANT v;
+        EXPECT_EQ(a.object->get_accRole(kSelf, &v), CO_E_OBJNOTCONNECTED);
+        EXPECT_EQ(a.object->accDoDefaultAction(kSelf), CO_E_OBJNOTCONNECTED);
+        long count = -1;
+        EXPECT_EQ(a.object->get_accChildCount(&count), CO_E_OBJNOTCONNECTED);
+        EXPECT_EQ(a.object->get_accFocus(&v), CO_E_OBJNOTCONNECTED);
+        long x, y, w, h;
+        EXPECT_EQ(a.object->accLocation(&x, &y, &w, &h, kSelf), CO_E_OBJNOTCONNECTED);
+        a.object->Release();
+        a.object = nullptr;
+    }
+    DestroyAsker::windows.clear();
+    EXPECT_EQ(LiveAccessibleObjects(), 0);
 }

@@ -433,9 +433,14 @@ TEST_F(MainWindowTest, TheFourDisplayModesHaveTheirSizeAndBorderOnTheSameWindowA
     }
 }
 
-// A caption height of the system's set for the test. The change is written to the user's profile
-// and broadcast to every top-level window, as the display settings do (the broadcast comes only
-// with the profile written); the metrics found are put back whatever happens.
+// A caption height of the system's set for the test. The change is written to the user's profile and broadcast to every top-level window, as the
+// display settings do (the broadcast comes only with the profile written). Only a destructor puts
+// the metrics found back, which a crash or a time-out never runs: on Windows that would leave every
+// window of the user's desktop with another caption, so the tests that change it run only in Wine's
+// prefix of the tests' own.
+constexpr char kCaptionChangeOnlyUnderWine[] =
+    "it would change the caption of every window on the user's desktop: run under Wine only";
+
 struct CaptionMetrics {
     NONCLIENTMETRICSW found{sizeof(found)};
     bool read = SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(found), &found, 0) != FALSE;
@@ -451,6 +456,7 @@ struct CaptionMetrics {
 };
 
 TEST_F(MainWindowTest, WhenTheSystemChangesItsCaptionHeightTheWindowIsSizedAgainForTheWholeFace) {
+    if (!wine::Running()) GTEST_SKIP() << kCaptionChangeOnlyUnderWine;
     const CaptionMetrics metrics;
     ASSERT_TRUE(metrics.read);
     WriteIni(Settings(true, true));
@@ -501,6 +507,7 @@ TEST_F(MainWindowTest, WhenTheSystemChangesItsCaptionHeightTheWindowIsSizedAgain
 }
 
 TEST_F(MainWindowTest, ACaptionChangedWhileTheClockIsMinimisedSizesThePlaceItComesBackTo) {
+    if (!wine::Running()) GTEST_SKIP() << kCaptionChangeOnlyUnderWine;
     const CaptionMetrics metrics;
     ASSERT_TRUE(metrics.read);
     for (const bool title : {true, false}) {

@@ -11,9 +11,8 @@
 #include <vector>
 
 #include "fixture.h"
+#include "freed_blocks.h"
 
-// Blocks given back while a test watches: a control list that points into one of them points at a
-// freed object. A fixed table, since recording must not allocate.
 namespace freed_blocks {
 bool watching = false;
 const void* blocks[8192];
