@@ -25,12 +25,13 @@ bool SameName(std::wstring_view a, std::wstring_view b) {
 
 std::wstring_view KeyOf(std::wstring_view line) { return line.substr(0, line.find(L'=')); }
 
-// A list of NUL-ended strings as the profile functions return it, grown until it fits.
-template <class Read>
-std::vector<std::wstring> StringList(Read read) {
+// The section names of a file (section null) or the lines of one section, as the profile functions
+// return them (NUL-ended strings), read into a buffer grown until it holds them all.
+std::vector<std::wstring> ProfileList(const wchar_t* section, const std::wstring& file) {
     for (DWORD size = 4096;; size *= 2) {
         std::vector<wchar_t> buffer(size);
-        const DWORD n = read(buffer.data(), size);
+        const DWORD n = section ? GetPrivateProfileSectionW(section, buffer.data(), size, file.c_str())
+                                : GetPrivateProfileSectionNamesW(buffer.data(), size, file.c_str());
         if (n + 2 < size || size >= (1u << 30)) {
             std::vector<std::wstring> items;
             for (const wchar_t* p = buffer.data(); p < buffer.data() + n && *p; p += items.back().size() + 1) {
@@ -50,23 +51,24 @@ struct ProfileContent {
 
     static ProfileContent Of(const std::wstring& file) {
         ProfileContent c;
-        c.names = StringList(
-            [&](wchar_t* b, DWORD n) { return GetPrivateProfileSectionNamesW(b, n, file.c_str()); });
-        for (const std::wstring& name : c.names) {
-            c.lines.push_back(StringList(
-                [&](wchar_t* b, DWORD n) { return GetPrivateProfileSectionW(name.c_str(), b, n, file.c_str()); }));
-        }
+        c.names = ProfileList(nullptr, file);
+        for (const std::wstring& name : c.names) c.lines.push_back(ProfileList(name.c_str(), file));
         return c;
     }
 };
 
 namespace {
 
-// Whether every item of `part` is in `whole`, as many times as in `part`.
-bool Includes(std::vector<std::wstring> whole, std::vector<std::wstring> part) {
-    std::sort(whole.begin(), whole.end());
-    std::sort(part.begin(), part.end());
-    return std::includes(whole.begin(), whole.end(), part.begin(), part.end());
+// Whether the items of `part` stand in `whole` in the same order (with others between them): the
+// profile functions change a value where it is and add a key at its section's end.
+bool InOrderWithin(const std::vector<std::wstring>& whole, const std::vector<std::wstring>& part) {
+    auto at = whole.begin();
+    for (const std::wstring& item : part) {
+        at = std::find(at, whole.end(), item);
+        if (at == whole.end()) return false;
+        ++at;
+    }
+    return true;
 }
 
 enum class Copy { Made, NoNewFile, Failed };
@@ -164,7 +166,7 @@ void TIniFile::ChooseTarget() {
 // full disk cuts a file short, and the profile functions do not say so.
 bool TIniFile::NewFileIsWhole() const {
     const ProfileContent after = ProfileContent::Of(NewFileName(fileName_));
-    if (!Includes(after.names, before_->names)) return false;
+    if (!InOrderWithin(after.names, before_->names)) return false;
     const auto linesOf = [](const ProfileContent& c, const std::wstring& section) -> const std::vector<std::wstring>* {
         for (std::size_t i = 0; i < c.names.size(); ++i) {
             if (SameName(c.names[i], section)) return &c.lines[i];
@@ -184,7 +186,7 @@ bool TIniFile::NewFileIsWhole() const {
         for (const std::wstring& line : before_->lines[i]) {
             if (!written(before_->names[i], KeyOf(line))) kept.push_back(line);
         }
-        if (!Includes(*now, std::move(kept))) return false;
+        if (!InOrderWithin(*now, kept)) return false;
     }
     for (const Write& w : writes_) {
         const std::vector<std::wstring>* now = linesOf(after, w.section);

@@ -1,6 +1,5 @@
 #include "winui/wine_display.h"
 
-
 namespace winui::wine {
 
 namespace {
@@ -8,19 +7,16 @@ namespace {
 BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
     MONITORINFO info{sizeof(info)};
     if (!GetMonitorInfoW(monitor, &info)) return TRUE;
-    std::wstring& out = *reinterpret_cast<std::wstring*>(data);
-    for (const RECT& r : {info.rcMonitor, info.rcWork}) {
-        for (const LONG edge : {r.left, r.top, r.right, r.bottom}) out += std::to_wstring(edge) + L',';
-    }
-    out += L';';
+    auto& out = *reinterpret_cast<std::vector<LONG>*>(data);
+    for (const RECT& r : {info.rcMonitor, info.rcWork}) out.insert(out.end(), {r.left, r.top, r.right, r.bottom});
     return TRUE;
 }
 
-// Every monitor's rectangle and work area, as text: equal exactly when nothing changed.
-std::wstring Layout() {
-    std::wstring text;
-    EnumDisplayMonitors(nullptr, nullptr, &AddMonitor, reinterpret_cast<LPARAM>(&text));
-    return text;
+// Every monitor's rectangle and work area, edge by edge: equal exactly when nothing changed.
+std::vector<LONG> Layout() {
+    std::vector<LONG> edges;
+    EnumDisplayMonitors(nullptr, nullptr, &AddMonitor, reinterpret_cast<LPARAM>(&edges));
+    return edges;
 }
 
 }  // namespace
@@ -28,7 +24,7 @@ std::wstring Layout() {
 DisplayWatch::DisplayWatch(HWND window) : window_(window), seen_(Layout()) {}
 
 void DisplayWatch::Check() {
-    std::wstring now = Layout();
+    std::vector<LONG> now = Layout();
     if (now == seen_) return;
     seen_ = std::move(now);
     HDC screen = GetDC(nullptr);

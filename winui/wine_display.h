@@ -3,7 +3,7 @@
 #pragma once
 #include <windows.h>
 
-#include <string>
+#include <vector>
 
 namespace winui::wine {
 
@@ -23,7 +23,7 @@ public:
 
 private:
     HWND window_;
-    std::wstring seen_;
+    std::vector<LONG> seen_;
 };
 
 }  // namespace winui::wine
