@@ -183,7 +183,18 @@ class TwoMonitorsTest(unittest.TestCase):
         self.assertEqual(len(monitors), 2, f"Wine's monitors: {monitors}")
         rect = tuple(s.clock()["window"]["rect"])
         width, height = rect[2] - rect[0], rect[3] - rect[1]
-        if where == "kept":
+        if where == "kept" and s.wm == "openbox" and wine_major() >= 10 and not any(
+                inside((xpos, ypos, xpos + width, ypos + height), m) for m, _ in monitors):
+            # openbox keeps a dialog-type window (Wine's type for the clock) that it maps across two
+            # monitors wholly on the one holding most of it. The clock asks for its place (Wine 10 sets
+            # it as the program-specified position, 953,129 for 950,100); openbox moves it to X's 1025,129
+            # and Wine takes the move in. With no window manager Wine 10 keeps the place, so does Wine 8
+            # under openbox.
+            x_rect = s.x_window_rect(clock)
+            self.assertTrue(any(inside(x_rect, m) for m, _ in monitors), f"X shows {x_rect} on one monitor")
+            self.assertEqual(rect[1], ypos, "only moved sideways")
+            self.assertLess(abs(rect[0] - xpos), width, "moved less than its width")
+        elif where == "kept":
             self.assertEqual(rect[:2], (xpos, ypos), "a place wholly on the monitors opens where it was")
         else:
             work = monitors[where][1]
