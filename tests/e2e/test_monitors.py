@@ -185,11 +185,11 @@ class TwoMonitorsTest(unittest.TestCase):
         width, height = rect[2] - rect[0], rect[3] - rect[1]
         if where == "kept" and s.wm == "openbox" and wine_major() >= 10 and not any(
                 inside((xpos, ypos, xpos + width, ypos + height), m) for m, _ in monitors):
-            # openbox keeps a dialog-type window (Wine's type for the clock) that it maps across two
-            # monitors wholly on the one holding most of it. The clock asks for its place (Wine 10 sets
-            # it as the program-specified position, 953,129 for 950,100); openbox moves it to X's 1025,129
-            # and Wine takes the move in. With no window manager Wine 10 keeps the place, so does Wine 8
-            # under openbox.
+            # openbox moves a window whose place the program specified (PPosition, no USPosition) and
+            # that it maps across two monitors wholly onto the one holding most of it: Wine 10 sets the
+            # clock's place so (953,129 in X for 950,100) and openbox maps it at X's 1025,129, as it does a
+            # plain Tk window asked for there; one placed by the user it leaves. Wine takes the move in.
+            # With no window manager Wine 10 keeps the place; Wine 8 keeps it under openbox too.
             x_rect = s.x_window_rect(clock)
             self.assertTrue(any(inside(x_rect, m) for m, _ in monitors), f"X shows {x_rect} on one monitor")
             self.assertEqual(rect[1], ypos, "only moved sideways")
