@@ -5,7 +5,6 @@ it, and what Exit saved; and the same after the monitor the clock is on is turne
 import os
 import re
 import select
-import shutil
 import subprocess
 import sys
 import threading
@@ -19,17 +18,6 @@ from test_linux_desktop import CLOCK_TITLE, WINDOW_MANAGERS, DesktopSession
 
 XORG_CONFIG = Path(__file__).resolve().parent / "xorg-dummy.conf"
 SECOND = (640, 480)
-
-
-def no_xorg_here():
-    """Why this run has no Xorg with the dummy driver, or None. Only the Wine 10 userland lacks it
-    (scripts/common.sh installs it for the Wine 8 run, where its absence fails the test)."""
-    drivers = ("/usr/lib/xorg/modules/drivers/dummy_drv.so", "/usr/lib64/xorg/modules/drivers/dummy_drv.so")
-    if wine_major() >= 10 and not (shutil.which("Xorg") and shutil.which("xrandr") and
-                                   any(Path(d).exists() for d in drivers)):
-        return ("Wine 10's userland has no Xorg with the dummy driver nor xrandr (its package list in "
-                "scripts/wine10.sh has none); the Wine 8 run lays out the two monitors")
-    return None
 
 
 def start_xorg(folder, log):
@@ -175,7 +163,6 @@ PLACES = (
 )
 
 
-@unittest.skipIf(no_xorg_here(), no_xorg_here())
 class TwoMonitorsTest(unittest.TestCase):
     def check_opened(self, s, clock, xpos, ypos, where):
         """The clock's rectangle after the start against the rule; returns it."""
