@@ -176,6 +176,7 @@ struct MouseWatch {
     UINT chosen = 0;            // command of the item the button was released over
     POINT press{};              // the pointer when the held button was first seen down
     DWORD otherPress = 0;       // tick count (never 0) when another press was first seen, or 0
+    bool retake = false;        // the keyboard is to be taken back from the shell once the loop runs
 };
 MouseWatch* watch = nullptr;
 
@@ -214,7 +215,30 @@ bool PressedSinceLastLook() {
     return left || right;
 }
 
+// The focus taken away and given back: Wine then puts the X input focus on the window again, and
+// its X window on top, over the menu. The menu goes back over it by a real change of its place in
+// the order (a request for the place it has already changes nothing in X).
+void TakeKeyboard(HWND owner) {
+    if (GetForegroundWindow() != owner) return;
+    const HWND focus = GetFocus();
+    SetFocus(nullptr);
+    SetFocus(focus ? focus : owner);
+    constexpr UINT kOrderOnly = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER;
+    for (HWND w = nullptr; (w = FindWindowExW(nullptr, w, L"#32768", nullptr)) != nullptr;) {
+        if (!IsWindowVisible(w) || GetWindowThreadProcessId(w, nullptr) != GetCurrentThreadId()) continue;
+        SetWindowPos(w, HWND_NOTOPMOST, 0, 0, 0, 0, kOrderOnly);
+        SetWindowPos(w, HWND_TOPMOST, 0, 0, 0, 0, kOrderOnly);
+    }
+}
+
+bool shellHadForeground = false;  // ForegroundForMenu found another process's window in front
+
 LRESULT CALLBACK SeeMenuMouse(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == MSGF_MENU && watch && watch->retake) {
+        // The menu is shown and its loop runs: only now does the focus set again hold.
+        watch->retake = false;
+        TakeKeyboard(watch->owner);
+    }
     if (code == MSGF_MENU && watch) {
         const UINT message = reinterpret_cast<const MSG*>(lParam)->message;
         if (message == WM_LBUTTONDOWN || message == WM_LBUTTONUP || message == WM_RBUTTONDOWN ||
@@ -266,34 +290,14 @@ void CALLBACK CheckMouse(HWND, UINT, UINT_PTR, DWORD) {
     EndMenu();
 }
 
-// The focus taken away and given back: Wine then puts the X input focus on the window again.
-void TakeKeyboard(HWND owner) {
-    if (GetForegroundWindow() != owner) return;
-    const HWND focus = GetFocus();
-    SetFocus(nullptr);
-    SetFocus(focus ? focus : owner);
-}
-
-// The shell handles the press and release on its icon after they have reached us, and its
-// taking of the X focus then comes after ours: the keyboard is taken back once more this late.
-constexpr UINT kShellSettleMs = 250;
-HWND keyboardOwner = nullptr;
-UINT_PTR keyboardTimer = 0;
-
-void CALLBACK TakeKeyboardLate(HWND, UINT, UINT_PTR, DWORD) {
-    KillTimer(nullptr, keyboardTimer);
-    keyboardTimer = 0;
-    if (IsWindow(keyboardOwner)) TakeKeyboard(keyboardOwner);
-}
-
-void TakeKeyboardNowAndLate(HWND owner) {
-    TakeKeyboard(owner);
-    keyboardOwner = owner;
-    if (keyboardTimer) KillTimer(nullptr, keyboardTimer);
-    keyboardTimer = SetTimer(nullptr, 0, kShellSettleMs, &TakeKeyboardLate);
-}
-
 }  // namespace
+
+void ForegroundForMenu(HWND window) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(GetForegroundWindow(), &process);
+    shellHadForeground = Running() && process && process != GetCurrentProcessId();
+    SetForegroundWindow(window);
+}
 
 UINT TrackMenu(HMENU menu, HWND owner, const std::function<UINT()>& track) {
     if (!Running()) return track();
@@ -307,17 +311,18 @@ UINT TrackMenu(HMENU menu, HWND owner, const std::function<UINT()>& track) {
     const UniqueHook hook(SetWindowsHookExW(WH_MSGFILTER, &SeeMenuMouse, nullptr, GetCurrentThreadId()));
     const UniqueThreadTimer timer(SetTimer(nullptr, 0, USER_TIMER_MINIMUM, &CheckMouse));
     MouseWatch* const outer = std::exchange(watch, &mouse);
-    TakeKeyboardNowAndLate(owner);
+    const bool fromShell = std::exchange(shellHadForeground, false);
+    mouse.retake = fromShell;
     UINT chosen = track();
     if (!chosen) chosen = mouse.chosen;
     if (mouse.reopen && !chosen) {
         mouse.reopen = mouse.ended = false;
         mouse.otherPress = 0;
-        TakeKeyboardNowAndLate(owner);
+        mouse.retake = fromShell;
         chosen = track();
     }
     // The release of a drag onto an item reaches the shell as the menu closes.
-    if (mouse.held || mouse.menuHasMouse) TakeKeyboardNowAndLate(owner);
+    if (fromShell && (mouse.held || mouse.menuHasMouse)) TakeKeyboard(owner);
     watch = outer;
     return chosen;
 }

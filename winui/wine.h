@@ -63,12 +63,17 @@ bool DragStarted(HWND window);
 //       click elsewhere and no key. Windows: hands the held drag and its release to the menu.
 // Runs under Wine only; without it: `return track();`. As in the menu's own loop, the release of
 // that press within the drag rectangle of where it went down chooses nothing.
-// Wine (shell with a child window per icon): the shell's handling of the press and release on its
-//       icon puts the X input focus on the taskbar while the owner stays the foreground window, so
-//       keys reach neither the menu nor the owner; the owner's focus is set again as the menu opens,
-//       as it opens again and as it closes, and once more a moment later (where the owner is still
-//       in the foreground). Windows: keys go to the foreground window's focus.
+// Wine 10 (shell with a child window per icon): after the shell's press on its icon made the
+//       taskbar the foreground window, the X input focus stays on the taskbar once the clock is in
+//       the foreground again and the menu is shown, so keys reach neither the menu nor the owner.
+//       Windows: keys go to the foreground window's focus. Runs where ForegroundForMenu found
+//       another process's window in the foreground: the owner's focus is set again when the menu's
+//       loop takes its first message (set earlier, it does not hold) and as a drag ends it; Wine
+//       then also puts the owner's X window over the menu, so the menu is restacked on top.
 UINT TrackMenu(HMENU menu, HWND owner, const std::function<UINT()>& track);
+// SetForegroundWindow for a window whose menu opens next, noting (under Wine) whether another
+// process's window was in the foreground, which TrackMenu reads.
+void ForegroundForMenu(HWND window);
 
 // Lives for one WM_SYSCOMMAND of a window; for a move begun by the mouse, a release of the
 // right or middle button that began it ends the move.
