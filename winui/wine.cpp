@@ -2,9 +2,11 @@
 #include "winui/wine.h"
 
 #include <cstdlib>
+#include <cwchar>
 #include <utility>
 
 #include "core/geometry.h"
+#include "core/menu_place.h"
 #include "winui/handles.h"
 
 namespace winui::wine {
@@ -233,6 +235,35 @@ void TakeKeyboard(HWND owner) {
 
 bool shellHadForeground = false;  // ForegroundForMenu found another process's window in front
 
+// The menu's window, made where Wine pushed it, is shown where the point is its corner.
+POINT menuAt{};
+WNDPROC menuProc = nullptr;
+LRESULT CALLBACK PlacedMenuProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_WINDOWPOSCHANGING) {
+        WINDOWPOS& pos = *reinterpret_cast<WINDOWPOS*>(lParam);
+        RECT r{};
+        GetWindowRect(window, &r);
+        const int cx = pos.flags & SWP_NOSIZE ? r.right - r.left : pos.cx, cy = pos.flags & SWP_NOSIZE ? r.bottom - r.top : pos.cy;
+        MONITORINFO mi{sizeof(mi)};
+        GetMonitorInfoW(MonitorFromPoint(menuAt, MONITOR_DEFAULTTONEAREST), &mi);
+        const RECT& w = mi.rcWork;
+        const kelvo::Point p = kelvo::menuTopLeft({menuAt.x, menuAt.y}, cx, cy, {w.left, w.top, w.right, w.bottom});
+        pos.x = p.x;
+        pos.y = p.y;
+        pos.flags &= ~static_cast<UINT>(SWP_NOMOVE);
+    }
+    return CallWindowProcW(menuProc, window, message, wParam, lParam);
+}
+
+LRESULT CALLBACK PlaceMenu(int code, WPARAM wParam, LPARAM lParam) {
+    wchar_t name[8]{};
+    const HWND window = reinterpret_cast<HWND>(wParam);
+    if (code == HCBT_CREATEWND && GetClassNameW(window, name, 8) && !wcscmp(name, L"#32768")) {
+        menuProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&PlacedMenuProc)));
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
 LRESULT CALLBACK SeeMenuMouse(int code, WPARAM wParam, LPARAM lParam) {
     if (code == MSGF_MENU && watch && watch->retake) {
         // The menu is shown and its loop runs: only now does the focus set again hold.
@@ -299,8 +330,10 @@ void ForegroundForMenu(HWND window) {
     SetForegroundWindow(window);
 }
 
-UINT TrackMenu(HMENU menu, HWND owner, const std::function<UINT()>& track) {
+UINT TrackMenu(HMENU menu, HWND owner, POINT at, const std::function<UINT()>& track) {
     if (!Running()) return track();
+    menuAt = at;
+    const UniqueHook place(SetWindowsHookExW(WH_CBT, &PlaceMenu, nullptr, GetCurrentThreadId()));
     MouseWatch mouse;
     mouse.menu = menu;
     mouse.owner = owner;

@@ -70,7 +70,7 @@ bool DragStarted(HWND window);
 //       another process's window in the foreground: the owner's focus is set again when the menu's
 //       loop takes its first message (set earlier, it does not hold) and as a drag ends it; Wine
 //       then also puts the owner's X window over the menu, so the menu is restacked on top.
-UINT TrackMenu(HMENU menu, HWND owner, const std::function<UINT()>& track);
+UINT TrackMenu(HMENU menu, HWND owner, POINT at, const std::function<UINT()>& track);
 // SetForegroundWindow for a window whose menu opens next, noting (under Wine) whether another
 // process's window was in the foreground, which TrackMenu reads.
 void ForegroundForMenu(HWND window);

@@ -361,6 +361,19 @@ class NoWindowManagerTest(unittest.TestCase):
         with DesktopSession("no_wm", wm=None, faketime=FROZEN, ini=ini(True)) as s:
             clock = wait_until(lambda: s.named(CLOCK_TITLE), timeout=40, what="the clock's X window")
             s.wait_face(clock)
+            with self.subTest("a double-click on the icon in the bottom panel"):
+                # The first click opens the menu beside the pointer, the second chooses nothing in it.
+                icon = wait_until(s.tray_icon, timeout=20, what="the clock's icon in tint2's tray")
+                s.double_click(*icon)
+                left, top, width, height = wait_until(s.menu_window, timeout=10, what="the menu from the icon")
+                self.assertFalse(left <= icon[0] < left + width and top <= icon[1] < top + height,
+                                 f"menu {left, top, width, height} under the pointer at {icon}")
+                end = time.monotonic() + 0.5
+                while time.monotonic() < end:
+                    self.assertIsNotNone(s.menu_window(), "the second click closed the menu")
+                self.assertIsNone(s.clock_process.poll(), "the clock ended")
+                s.click(5, 5)
+                wait_until(lambda: not s.menu_open(), timeout=5, what="the menu closed by a click elsewhere")
             for shown in (False, True):
                 with self.subTest(title_bar_shown=shown):
                     s.choose_by_mouse(clock, "title bar")

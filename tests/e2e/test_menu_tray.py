@@ -150,13 +150,12 @@ class MenuTrayTest(MenuSessionTest):
                 self.s.press(cx, cy, button)
                 rect = self.s.wait_menu()
                 self.s.release(button)
-                # At the cursor, as far as the work area lets it: shifted left to fit, above the cursor.
-                # Only Wine 10: its work area includes the taskbar, and a menu that does not fit below
-                # the cursor is pushed up against the work area's bottom, under the cursor.
-                work = self.s.probe("workarea")[0]["rect"]
-                self.assertTrue(rect[0] <= cx <= rect[2], f"menu {rect}, cursor x {cx}")
-                self.assertTrue(rect[1] == cy or cy - 12 <= rect[3] <= cy or rect[3] == work[3] > cy,
-                                f"menu {rect}, cursor y {cy}, work area {work}")
+                # The cursor is a corner of the menu, flipped to the left and above it where it does
+                # not fit in the work area right of and below it (in Wine 10's shell desktop the work
+                # area includes the taskbar, in Wine 8's not): never under the cursor.
+                self.assertIn(cx, (rect[0], rect[2]), f"menu {rect}, cursor x {cx}")
+                self.assertIn(cy, (rect[1], rect[3]), f"menu {rect}, cursor y {cy}")
+                self.assertEqual((rect[2], rect[3]), (cx, cy), f"menu {rect} flipped at the corner, cursor {cx, cy}")
                 if self.face_menu is not None:
                     # Where the press kept the mouse from the menu, it is drawn again once the button is up.
                     # The pointer leaves it first: where the menu opened under it (Wine 10), the item it
@@ -235,9 +234,10 @@ class MenuTrayTest(MenuSessionTest):
         self.assertTrue(wait_until(lambda: self.s.clock()["topmost"], timeout=5, what="stay on top again"))
 
 
-class FaceMenuUnderThePointerTest(MenuSessionTest):
-    """The face's menu opened by a right click in the work area's bottom-right corner, where the menu
-    is pushed under the pointer with its last item, Exit, there."""
+class MenuAtTheCornerTest(MenuSessionTest):
+    """Menus opened in the screen's bottom-right corner, over the clock there: by a right click on the
+    face, where the menu would be pushed under the pointer with its last item, Exit, there, and by the
+    icon; each is flipped to the left of and above the pointer instead."""
 
     @classmethod
     def setUpClass(cls):
@@ -251,10 +251,9 @@ class FaceMenuUnderThePointerTest(MenuSessionTest):
         cls.s.start()
         cls.s.wait_clock()
 
-    def test_a_right_click_there_leaves_the_menu_open_and_the_clock_running(self):
+    def test_a_right_click_there_opens_the_menu_beside_the_pointer_and_leaves_it_open(self):
         rect = self.s.open_menu(self.point)
-        self.assertTrue(rect[0] <= self.point[0] < rect[2] and rect[1] <= self.point[1] < rect[3],
-                        f"menu {rect} not under the pointer at {self.point}")
+        self.assertEqual(rect[2:], self.point, f"menu {rect}: the pointer at {self.point} its bottom-right corner")
         self.s.probe("sleep=500")
         self.assertEqual(self.s.menu_rect(), rect, "the release closed the menu")
         self.assertIsNone(self.s.clock_process.poll(), "the clock ended")
@@ -278,6 +277,18 @@ class FaceMenuUnderThePointerTest(MenuSessionTest):
                 # The key alone closes it: under Wine 10 the shell's press on its icon leaves it the keyboard.
                 self.s.key("Escape")
                 self.s.wait_no_menu()
+
+    def test_c_a_double_click_on_the_icon_leaves_its_menu_open_and_the_clock_running(self):
+        icon = wait_until(self.s.tray_icon_rect, timeout=5, what="the icon")
+        cx, cy = (icon[0] + icon[2]) // 2, (icon[1] + icon[3]) // 2
+        self.s.double_click(cx, cy)
+        rect = self.s.wait_menu()
+        self.assertEqual(rect[2:], (cx, cy), f"menu {rect}: the pointer at {cx, cy} its bottom-right corner")
+        self.s.probe("sleep=500")
+        self.assertIsNone(self.s.clock_process.poll(), "the clock ended")
+        self.assertEqual(self.s.menu_rect(), rect, "the second click closed the menu")
+        self.s.key("Escape")
+        self.s.wait_no_menu()
 
 if __name__ == "__main__":
     unittest.main()
