@@ -13,7 +13,8 @@ int place(int at, int length, int low, int high) {
     if (after >= length) return at;
     if (before >= length) return at - length;
     const std::int64_t start = after >= before ? at : std::int64_t{at} - length;
-    return static_cast<int>(std::clamp<std::int64_t>(start, low, std::max<std::int64_t>(low, std::int64_t{high} - length)));
+    const std::int64_t last = std::max<std::int64_t>(low, std::int64_t{high} - length);
+    return static_cast<int>(std::clamp<std::int64_t>(start, low, last));
 }
 }  // namespace
 

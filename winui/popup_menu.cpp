@@ -32,9 +32,10 @@ LRESULT CALLBACK KeepOpeningClick(int code, WPARAM wParam, LPARAM lParam) {
     if (code == MSGF_MENU && openingClick && openingClick->pending) {
         OpeningClick& c = *openingClick;
         const MSG& msg = *reinterpret_cast<const MSG*>(lParam);
-        const bool press = msg.message == WM_LBUTTONDOWN || msg.message == WM_RBUTTONDOWN || msg.message == WM_MBUTTONDOWN ||
-                           msg.message == WM_LBUTTONDBLCLK || msg.message == WM_RBUTTONDBLCLK || msg.message == WM_MBUTTONDBLCLK;
-        const bool release = msg.message == WM_LBUTTONUP || msg.message == WM_RBUTTONUP || msg.message == WM_MBUTTONUP;
+        const UINT m = msg.message;
+        const bool press = m == WM_LBUTTONDOWN || m == WM_RBUTTONDOWN || m == WM_MBUTTONDOWN || m == WM_LBUTTONDBLCLK ||
+                           m == WM_RBUTTONDBLCLK || m == WM_MBUTTONDBLCLK;
+        const bool release = m == WM_LBUTTONUP || m == WM_RBUTTONUP || m == WM_MBUTTONUP;
         if (release && Near(c, msg, SM_CXDRAG, SM_CYDRAG)) {
             c.pending = !c.secondDown;
             return TRUE;  // taken from the queue unseen
@@ -105,7 +106,11 @@ void TPopupMenu::Popup(int x, int y) {
     UINT chosen = 0;
     {
         const UniqueHook hook(SetWindowsHookExW(WH_MSGFILTER, &KeepOpeningClick, nullptr, GetCurrentThreadId()));
-        chosen = wine::TrackMenu(menu.get(), Owner, {x, y}, [&] {
+        MONITORINFO monitor{sizeof(monitor)};
+        GetMonitorInfoW(MonitorFromPoint({x, y}, MONITOR_DEFAULTTONEAREST), &monitor);
+        const RECT& work = monitor.rcWork;
+        const kelvo::Rect workArea{work.left, work.top, work.right, work.bottom};
+        chosen = wine::TrackMenu(menu.get(), Owner, {x, y}, workArea, [&] {
             return static_cast<UINT>(System().TrackPopup(
                 menu.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_LEFTALIGN | TPM_TOPALIGN, x, y, Owner, nullptr));
         });

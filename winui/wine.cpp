@@ -2,7 +2,6 @@
 #include "winui/wine.h"
 
 #include <cstdlib>
-#include <cwchar>
 #include <utility>
 
 #include "core/geometry.h"
@@ -163,32 +162,21 @@ bool DragStarted(HWND window) {
 namespace {
 
 // As long as the menu's own loop has seen no button message: the item under the held pointer is
-// highlighted, a release over an item chooses it unless it is where the press went down, any
-// other release opens the menu once more (now its grab holds), and a press it could not see
-// closes it, as that press would have.
+// highlighted, a release over an item chooses it, any other release opens the menu once more (now
+// its grab holds), and a press it could not see closes it, as that press would have.
 struct MouseWatch {
     HMENU menu = nullptr;
     HWND owner = nullptr;
-    DWORD opened = 0;           // tick count when the menu opened
     int held = 0;               // VK_LBUTTON or VK_RBUTTON, down when the menu opened
+    bool retake = false;        // the keyboard is to be taken back from the shell once the loop runs
+    kelvo::Point press;         // where the menu was asked for: the pointer, for a press
     bool menuHasMouse = false;  // the menu's loop took a button message
     bool ended = false;         // EndMenu called for the current opening
     bool reopen = false;
     int highlighted = -1;       // position of the item highlighted for the held pointer
     UINT chosen = 0;            // command of the item the button was released over
-    POINT press{};              // the pointer when the held button was first seen down
-    DWORD otherPress = 0;       // tick count (never 0) when another press was first seen, or 0
-    bool retake = false;        // the keyboard is to be taken back from the shell once the loop runs
 };
 MouseWatch* watch = nullptr;
-
-// The shell's press can reach us a moment before the asynchronous state shows its button down, so
-// a menu opened with no button down watches this long for one.
-constexpr DWORD kHeldSettleMs = 150;
-// Wine may show a press in the asynchronous state before its message reaches the menu's loop (a
-// click on an item right after the menu opened, on a busy machine): a press counts as one the loop
-// cannot see only when the loop has taken no button message this long after it.
-constexpr DWORD kPressReachesLoopMs = 150;
 
 int HeldButton() {
     return GetAsyncKeyState(VK_LBUTTON) < 0 ? VK_LBUTTON : GetAsyncKeyState(VK_RBUTTON) < 0 ? VK_RBUTTON : 0;
@@ -199,55 +187,26 @@ int ItemUnderPointer(HMENU menu) {
     POINT pt{};
     if (!GetCursorPos(&pt)) return -1;
     const int pos = MenuItemFromPoint(nullptr, menu, pt);
-    if (pos < 0 || (GetMenuState(menu, static_cast<UINT>(pos), MF_BYPOSITION) & MF_SEPARATOR)) return -1;
-    return pos;
-}
-
-bool ReleasedWhereItWentDown(const MouseWatch& w) {
-    POINT pt{};
-    if (!GetCursorPos(&pt)) return false;
-    return kelvo::withinDragRect({w.press.x, w.press.y}, {pt.x, pt.y}, GetSystemMetrics(SM_CXDRAG),
-                                 GetSystemMetrics(SM_CYDRAG));
+    return pos < 0 || (GetMenuState(menu, static_cast<UINT>(pos), MF_BYPOSITION) & MF_SEPARATOR) ? -1 : pos;
 }
 
 // Bit 0 of the asynchronous state: pressed since the last look. Both buttons are read, so both reset.
 bool PressedSinceLastLook() {
     const bool left = GetAsyncKeyState(VK_LBUTTON) & 1;
-    const bool right = GetAsyncKeyState(VK_RBUTTON) & 1;
-    return left || right;
+    return (GetAsyncKeyState(VK_RBUTTON) & 1) || left;
 }
 
-// The focus taken away and given back: Wine then puts the X input focus on the window again, and
-// its X window on top, over the menu. The menu goes back over it by a real change of its place in
-// the order (a request for the place it has already changes nothing in X).
-void TakeKeyboard(HWND owner) {
-    if (GetForegroundWindow() != owner) return;
-    const HWND focus = GetFocus();
-    SetFocus(nullptr);
-    SetFocus(focus ? focus : owner);
-    constexpr UINT kOrderOnly = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER;
-    for (HWND w = nullptr; (w = FindWindowExW(nullptr, w, L"#32768", nullptr)) != nullptr;) {
-        if (!IsWindowVisible(w) || GetWindowThreadProcessId(w, nullptr) != GetCurrentThreadId()) continue;
-        SetWindowPos(w, HWND_NOTOPMOST, 0, 0, 0, 0, kOrderOnly);
-        SetWindowPos(w, HWND_TOPMOST, 0, 0, 0, 0, kOrderOnly);
-    }
-}
-
-bool shellHadForeground = false;  // ForegroundForMenu found another process's window in front
-
-// The menu's window, made where Wine pushed it, is shown where the point is its corner.
-POINT menuAt{};
+// The menu's window, made where Wine pushed it, is shown with the point as its corner.
+kelvo::Point menuAt;
+kelvo::Rect menuWorkArea;
+HWND menuWindow = nullptr;
 WNDPROC menuProc = nullptr;
 LRESULT CALLBACK PlacedMenuProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_WINDOWPOSCHANGING) {
         WINDOWPOS& pos = *reinterpret_cast<WINDOWPOS*>(lParam);
-        RECT r{};
-        GetWindowRect(window, &r);
-        const int cx = pos.flags & SWP_NOSIZE ? r.right - r.left : pos.cx, cy = pos.flags & SWP_NOSIZE ? r.bottom - r.top : pos.cy;
-        MONITORINFO mi{sizeof(mi)};
-        GetMonitorInfoW(MonitorFromPoint(menuAt, MONITOR_DEFAULTTONEAREST), &mi);
-        const RECT& w = mi.rcWork;
-        const kelvo::Point p = kelvo::menuTopLeft({menuAt.x, menuAt.y}, cx, cy, {w.left, w.top, w.right, w.bottom});
+        RECT r{0, 0, pos.cx, pos.cy};  // the size it is given, or the one it has
+        if (pos.flags & SWP_NOSIZE) GetWindowRect(window, &r);
+        const kelvo::Point p = kelvo::menuTopLeft(menuAt, r.right - r.left, r.bottom - r.top, menuWorkArea);
         pos.x = p.x;
         pos.y = p.y;
         pos.flags &= ~static_cast<UINT>(SWP_NOMOVE);
@@ -256,26 +215,35 @@ LRESULT CALLBACK PlacedMenuProc(HWND window, UINT message, WPARAM wParam, LPARAM
 }
 
 LRESULT CALLBACK PlaceMenu(int code, WPARAM wParam, LPARAM lParam) {
-    wchar_t name[8]{};
     const HWND window = reinterpret_cast<HWND>(wParam);
-    if (code == HCBT_CREATEWND && GetClassNameW(window, name, 8) && !wcscmp(name, L"#32768")) {
-        menuProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&PlacedMenuProc)));
+    if (code == HCBT_CREATEWND && GetClassLongPtrW(window, GCW_ATOM) == 0x8000) {  // "#32768"
+        menuWindow = window;
+        const LONG_PTR placed = reinterpret_cast<LONG_PTR>(&PlacedMenuProc);
+        menuProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(window, GWLP_WNDPROC, placed));
     }
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
+// The focus taken away and given back: Wine then puts the X input focus and the X window on top
+// again, over the menu, which goes back over it by a real change of place (none changes nothing).
+void TakeKeyboard(HWND owner) {
+    if (GetForegroundWindow() != owner) return;
+    const HWND focus = GetFocus();
+    SetFocus(nullptr);
+    SetFocus(focus ? focus : owner);
+    if (!IsWindowVisible(menuWindow)) return;
+    SetWindowPos(menuWindow, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    SetWindowPos(menuWindow, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+bool shellHadForeground = false;  // ForegroundForMenu found another process's window in front
+
 LRESULT CALLBACK SeeMenuMouse(int code, WPARAM wParam, LPARAM lParam) {
-    if (code == MSGF_MENU && watch && watch->retake) {
-        // The menu is shown and its loop runs: only now does the focus set again hold.
-        watch->retake = false;
-        TakeKeyboard(watch->owner);
-    }
     if (code == MSGF_MENU && watch) {
-        const UINT message = reinterpret_cast<const MSG*>(lParam)->message;
-        if (message == WM_LBUTTONDOWN || message == WM_LBUTTONUP || message == WM_RBUTTONDOWN ||
-            message == WM_RBUTTONUP) {
-            watch->menuHasMouse = true;
-        }
+        // The menu is shown and its loop runs: only now does the focus set again hold.
+        if (std::exchange(watch->retake, false)) TakeKeyboard(watch->owner);
+        const UINT m = reinterpret_cast<const MSG*>(lParam)->message;
+        watch->menuHasMouse |= m == WM_LBUTTONDOWN || m == WM_LBUTTONUP || m == WM_RBUTTONDOWN || m == WM_RBUTTONUP;
     }
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
@@ -286,24 +254,23 @@ void Highlight(const MouseWatch& w, int pos, UINT how) {
 
 void CALLBACK CheckMouse(HWND, UINT, UINT_PTR, DWORD) {
     if (!watch || watch->menuHasMouse || watch->ended) return;
+    if (HIWORD(GetQueueStatus(QS_MOUSEBUTTON))) return;  // the loop's to take; a press not there went elsewhere
     if (!watch->held) {
-        if (GetTickCount() - watch->opened > kHeldSettleMs) return;  // opened with no button held
+        // Held where the menu opened: the shell's press, late in the asynchronous state.
         watch->held = HeldButton();
-        if (watch->held) {
-            PressedSinceLastLook();
-            GetCursorPos(&watch->press);
-        }
-        return;
-    }
-    if (!watch->otherPress && PressedSinceLastLook()) watch->otherPress = GetTickCount() | 1;
-    if (watch->otherPress) {
-        if (GetTickCount() - watch->otherPress < kPressReachesLoopMs) return;
+        if (!watch->held) return;
+        PressedSinceLastLook();
+        POINT pt{};
+        if (GetCursorPos(&pt) && kelvo::withinDragRect(watch->press, {pt.x, pt.y}, GetSystemMetrics(SM_CXDRAG),
+                                                       GetSystemMetrics(SM_CYDRAG))) return;
+        watch->held = 0;
+        watch->ended = true;
+    } else if (PressedSinceLastLook()) {
         watch->ended = true;  // a click elsewhere: the menu closes
     } else if (GetAsyncKeyState(watch->held) >= 0) {
         watch->held = 0;
-        // The release of the press that opened the menu, where it went down, is no choice: it
-        // lands on an item only when the menu was pushed under the pointer.
-        const int pos = ReleasedWhereItWentDown(*watch) ? -1 : ItemUnderPointer(watch->menu);
+        // The release of the press that opened the menu lands beside the menu (PlaceMenu).
+        const int pos = ItemUnderPointer(watch->menu);
         if (pos >= 0) watch->chosen = GetMenuItemID(watch->menu, pos);
         watch->ended = true;
         watch->reopen = pos < 0;
@@ -330,27 +297,21 @@ void ForegroundForMenu(HWND window) {
     SetForegroundWindow(window);
 }
 
-UINT TrackMenu(HMENU menu, HWND owner, POINT at, const std::function<UINT()>& track) {
+UINT TrackMenu(HMENU menu, HWND owner, kelvo::Point at, kelvo::Rect workArea, const std::function<UINT()>& track) {
     if (!Running()) return track();
     menuAt = at;
+    menuWorkArea = workArea;
     const UniqueHook place(SetWindowsHookExW(WH_CBT, &PlaceMenu, nullptr, GetCurrentThreadId()));
-    MouseWatch mouse;
-    mouse.menu = menu;
-    mouse.owner = owner;
-    mouse.opened = GetTickCount();
-    mouse.held = HeldButton();
-    GetCursorPos(&mouse.press);
+    const bool fromShell = std::exchange(shellHadForeground, false);
+    MouseWatch mouse{menu, owner, HeldButton(), fromShell, at};
     PressedSinceLastLook();
     const UniqueHook hook(SetWindowsHookExW(WH_MSGFILTER, &SeeMenuMouse, nullptr, GetCurrentThreadId()));
     const UniqueThreadTimer timer(SetTimer(nullptr, 0, USER_TIMER_MINIMUM, &CheckMouse));
     MouseWatch* const outer = std::exchange(watch, &mouse);
-    const bool fromShell = std::exchange(shellHadForeground, false);
-    mouse.retake = fromShell;
     UINT chosen = track();
     if (!chosen) chosen = mouse.chosen;
     if (mouse.reopen && !chosen) {
         mouse.reopen = mouse.ended = false;
-        mouse.otherPress = 0;
         mouse.retake = fromShell;
         chosen = track();
     }

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+#include "core/geometry.h"
+
 namespace winui::wine {
 
 // True when the process runs under Wine (ntdll exports wine_get_version there).
@@ -57,20 +59,29 @@ void SettleTopmost(HWND window, bool topmost);
 // Wine: hands a move to the window manager, which may see the release go by first and then keep the
 // window stuck to the pointer until the next click. Windows: runs its own move loop at once.
 bool DragStarted(HWND window);
-// Runs `track`, a pop-up menu's modal loop for `menu`, and returns the chosen command (0: none).
+// Runs `track`, a pop-up menu's modal loop for `menu` asked for at `at`, and returns the chosen
+// command (0: none). Runs under Wine only; without it: `return track();`.
+// Wine: pushes a menu that does not fit right of and below the point against the edge of the
+//       screen, under the pointer (the last item, Exit, there in a corner). Windows: flips it so
+//       that the point stays at one of its corners. The menu's window is moved as it is shown
+//       (kelvo::menuTopLeft in `workArea`, the point's monitor's work area).
 // Wine: a menu opened while a button is held on another program's window (the taskbar's press on
 //       the icon) does not get the mouse: it follows no drag and, after the release, sees no
 //       click elsewhere and no key. Windows: hands the held drag and its release to the menu.
-// Runs under Wine only; without it: `return track();`. As in the menu's own loop, the release of
-// that press within the drag rectangle of where it went down chooses nothing.
+//       Decided by what the menu's loop has received and the thread's queue holds: while the
+//       loop has taken no button message and none waits in the queue, the button held down where
+//       the menu was asked for (also when the asynchronous state shows it only after the menu
+//       opened) is followed, its release over an item chooses it, elsewhere opens the menu once
+//       more (its grab then holds), and a press in the asynchronous state that is not in the
+//       queue went to another window and closes the menu.
 // Wine 10 (shell with a child window per icon): after the shell's press on its icon made the
-//       taskbar the foreground window, the X input focus stays on the taskbar once the clock is in
+//       taskbar the foreground window, the X input focus stays on the taskbar when the clock is in
 //       the foreground again and the menu is shown, so keys reach neither the menu nor the owner.
 //       Windows: keys go to the foreground window's focus. Runs where ForegroundForMenu found
 //       another process's window in the foreground: the owner's focus is set again when the menu's
-//       loop takes its first message (set earlier, it does not hold) and as a drag ends it; Wine
-//       then also puts the owner's X window over the menu, so the menu is restacked on top.
-UINT TrackMenu(HMENU menu, HWND owner, POINT at, const std::function<UINT()>& track);
+//       loop takes its first message (set earlier, it does not hold) and as a drag ends the menu;
+//       Wine then also puts the owner's X window over the menu, which is restacked on top.
+UINT TrackMenu(HMENU menu, HWND owner, kelvo::Point at, kelvo::Rect workArea, const std::function<UINT()>& track);
 // SetForegroundWindow for a window whose menu opens next, noting (under Wine) whether another
 // process's window was in the foreground, which TrackMenu reads.
 void ForegroundForMenu(HWND window);
