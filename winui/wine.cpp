@@ -22,10 +22,11 @@ namespace {
 // Wine gives a window manager this long to take a shown window before it withdraws it; one
 // answers within milliseconds.
 constexpr DWORD kNoWindowManagerMs = 1000;
-bool nobodyManages = false;  // a withdrawal of ours waited that long: no window manager runs
+// Withdrawals in a row that waited that long: one may be a loaded machine, two mean nobody manages.
+int slowWithdrawals = 0;
 
 void NoteWithdrawal(DWORD started) {
-    if (GetTickCount() - started >= kNoWindowManagerMs) nobodyManages = true;
+    slowWithdrawals = GetTickCount() - started >= kNoWindowManagerMs ? slowWithdrawals + 1 : 0;
 }
 
 // Wine's desktop is the X screen, not a virtual desktop (which has an X window of its own).
@@ -35,7 +36,7 @@ bool OnXScreen() {
 }
 }  // namespace
 
-bool UnderWindowManager() { return OnXScreen() && !nobodyManages; }
+bool UnderWindowManager() { return OnXScreen() && slowWithdrawals < 2; }
 
 DWORD FrameStyle() { return UnderWindowManager() ? WS_MINIMIZEBOX : 0; }
 
@@ -60,7 +61,7 @@ void RestackOnTop(HWND window) {
 
 void Raise(HWND window) {
     if (!OnXScreen() || !IsWindowVisible(window)) return;
-    if (nobodyManages) {
+    if (!UnderWindowManager()) {
         RestackOnTop(window);
         return;
     }
@@ -77,7 +78,7 @@ void Raise(HWND window) {
     // not wait before that unmap, so an X screen nobody manages can look managed: the pass through
     // the topmost group runs either way (a window manager has put the window on top already).
     RestackOnTop(window);
-    if (nobodyManages) return;
+    if (!UnderWindowManager()) return;
     // The window manager may report the new frame late or shifted; the window stays where it was.
     SetWindowPos(window, nullptr, where.left, where.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }

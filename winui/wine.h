@@ -13,16 +13,18 @@ namespace winui::wine {
 bool Running();
 
 // True under an X window manager: Wine's desktop is the X screen, not a virtual desktop of its own
-// (the desktop window then has no X window of its own), and no withdrawal of a window of ours has
-// shown the screen unmanaged. False on Windows.
+// (the desktop window then has no X window of its own), and the last two withdrawals of windows of
+// ours have not shown the screen unmanaged. False on Windows.
 // Wine 8 shows the program nothing of the X root (no _NET_SUPPORTING_WM_CHECK): the one sign is
 // its wait before it withdraws a shown window, up to 2 s for a window manager to take the window.
+// One withdrawal that long may be a loaded machine; two in a row are taken as no window manager,
+// and one that is quick again as one.
 // Wine 10 does not wait, so there an X screen nobody manages answers true (nothing of ours waits).
 bool UnderWindowManager();
 
 // Hides `window` by ShowWindow(SW_HIDE), timed.
 // Wine: on an X screen with no window manager, waits 2 s in that call (a wait of Wine's own, which
-//       nothing in the program avoids); seen once, UnderWindowManager() answers false.
+//       nothing in the program avoids); seen twice in a row, UnderWindowManager() answers false.
 // Windows: hides it at once. The timing runs on Wine's X screen only; without it: the ShowWindow.
 void Hide(HWND window);
 
@@ -42,7 +44,7 @@ DWORD FrameStyle();
 //       raises it there, but leaves another window active), so it is unmapped and mapped again,
 //       active for the program all along; icewm then reports a frame that makes Wine place it a
 //       title bar (19 px) lower than X shows it, so its place is set again. With no window
-//       manager, mapping raises nothing and the unmap waits 2 s: once that is seen, the pass
+//       manager, mapping raises nothing and the unmap waits 2 s: once seen twice in a row, the pass
 //       through the topmost group alone, which the X server carries out at once. Wine 10 does not
 //       wait there, so the screen may still look managed: the pass follows every new mapping.
 // Windows: the two calls raise and activate it. Runs on Wine's X screen only; without it: nothing.

@@ -346,7 +346,8 @@ class AboutToTheFrontTest(unittest.TestCase):
 class NoWindowManagerTest(unittest.TestCase):
     """An X screen nobody manages, with a tray (tint2's) for the icon. X carries out what Wine asks
     at once there; Wine's own wait before it withdraws a shown window (2 s, for a window manager to
-    take it) comes at most once, and teaches the clock that nobody manages the screen."""
+    take it) comes twice, and teaches the clock that nobody manages the screen (one such wait may be a
+    loaded machine under a window manager)."""
 
     def samples(self, s, w, seconds):
         """(time since now, X geometry) each time the geometry of `w` changed, for `seconds`."""
@@ -387,7 +388,7 @@ class NoWindowManagerTest(unittest.TestCase):
             about = wait_until(lambda: s.named(ABOUT_TITLE), timeout=10, what="the About window")
             wait_until(lambda: s.wm_state(about)[1] == "IsViewable", timeout=10, what="About shown")
             left, top, width, height = s.geometry(about)
-            for choice, within in enumerate((3.0, 0.2, 0.2)):
+            for choice, within in enumerate((3.0, 3.0, 0.2, 0.2)):
                 with s.another_window_over((left, top, left + width, top + height)) as xmsg:
                     wait_until(lambda: s.above(xmsg, about), timeout=5, what="the other window over About")
                     chosen = s.choose_about(clock)
