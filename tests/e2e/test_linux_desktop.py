@@ -346,8 +346,8 @@ class AboutToTheFrontTest(unittest.TestCase):
 class NoWindowManagerTest(unittest.TestCase):
     """An X screen nobody manages, with a tray (tint2's) for the icon. X carries out what Wine asks
     at once there; Wine's own wait before it withdraws a shown window (2 s, for a window manager to
-    take it) comes twice, and teaches the clock that nobody manages the screen (one such wait may be a
-    loaded machine under a window manager)."""
+    take it) comes twice in a row, at About's first raise and at its close, and teaches the clock that
+    nobody manages the screen (one such wait may be a loaded machine under a window manager)."""
 
     def samples(self, s, w, seconds):
         """(time since now, X geometry) each time the geometry of `w` changed, for `seconds`."""
@@ -388,7 +388,16 @@ class NoWindowManagerTest(unittest.TestCase):
             about = wait_until(lambda: s.named(ABOUT_TITLE), timeout=10, what="the About window")
             wait_until(lambda: s.wm_state(about)[1] == "IsViewable", timeout=10, what="About shown")
             left, top, width, height = s.geometry(about)
-            for choice, within in enumerate((3.0, 3.0, 0.2, 0.2)):
+            # The first raise waits once; About closed by OK (wine::Hide) waits a second time in a
+            # row, which tells the screen unmanaged: from then on About is raised at once.
+            for choice, within in enumerate((3.0, None, 0.2, 0.2)):
+                if within is None:
+                    client = s.wine_window(ABOUT_TITLE)["client"]
+                    s.click(client[0] + 92 + 37, client[1] + 168 + 12)
+                    wait_until(lambda: s.wm_state(about)[1] != "IsViewable", timeout=5, what="About closed by OK")
+                    s.choose_about(clock)  # shown anew: mapped on top, no raise
+                    wait_until(lambda: s.wm_state(about)[1] == "IsViewable", timeout=5, what="About shown again")
+                    continue
                 with s.another_window_over((left, top, left + width, top + height)) as xmsg:
                     wait_until(lambda: s.above(xmsg, about), timeout=5, what="the other window over About")
                     chosen = s.choose_about(clock)
