@@ -115,4 +115,11 @@ private:
 //       second quit changes nothing, so this runs on both. Without it: nothing.
 void HandOnQuit(bool ended);
 
+// Not mended here: under Wine 10 and icewm the clock's window carries _NET_WM_STATE_DEMANDS_ATTENTION
+// for some seconds after start, and icewm shows a taskbar button for it meanwhile. Wine's doing: a
+// control program that only shows and hides an unowned window and then shows a window it owns (the
+// application window and the main form, as the clock starts) gets the same, also with no
+// SetForegroundWindow and no icon; without the owner window, none. The clock's start-up stays as
+// it is.
+
 }  // namespace winui::wine

@@ -730,12 +730,10 @@ class Session:
     def watch_still(self, rect, what, seconds=1.5):
         """What the user sees of screen rect over time: watch_still on this session's screen, the
         pictures kept in the work folder when it changes; the picture."""
-        return watch_still(self.xscreen(), rect, seconds, what=what,
-                           save=lambda name, img: img.save_png(self.folder / f"{self._testname()}_{name}"))
-
-    def _testname(self):
         self._shots += 1
-        return f"watch{self._shots:02d}"
+        prefix = f"watch{self._shots:02d}"
+        return watch_still(self.xscreen(), rect, seconds, what=what,
+                           save=lambda name, img: img.save_png(self.folder / f"{prefix}_{name}"))
 
     def grab(self):
         """The X root window now, without saving it."""
@@ -822,7 +820,7 @@ class Session:
         picture = self.watch_still(rect, f"the menu opened by {how}")
         over = [c for c in (WINDOW_BLUE, GLYPH_GROUND, GLYPH_INK) if picture.count(c)]
         if over:
-            picture.save_png(self.folder / f"{self._testname()}_menu_covered.png")
+            picture.save_png(self.folder / f"watch{self._shots:02d}_menu_covered.png")
             raise AssertionError(f"the clock's colours {over} in the menu opened by {how}")
         return picture
 

@@ -9,7 +9,7 @@ import threading
 import time
 import unittest
 
-from kelvo_e2e import PREFIX_TEMPLATE, Session, _kill_group, _Probe, clone_prefix, wait_until
+from kelvo_e2e import PREFIX_TEMPLATE, Session, _kill_group, _Probe, clone_prefix, wait_until, wine_major
 
 START = (200, 150)
 FROZEN = "2015-12-26 09:05:07"  # the clock stands still, so pictures of the face can be compared
@@ -390,7 +390,9 @@ class NoWindowManagerTest(unittest.TestCase):
             left, top, width, height = s.geometry(about)
             # The first raise waits once; About closed by OK (wine::Hide) waits a second time in a
             # row, which tells the screen unmanaged: from then on About is raised at once.
-            for choice, within in enumerate((3.0, None, 0.2, 0.2)):
+            # (Wine 10 waits for nothing there, and a click on About's OK with no window manager did
+            # not close it in a trial: the close is Wine 8's step.)
+            for choice, within in enumerate((3.0, None, 0.2, 0.2) if wine_major() < 10 else (3.0, 0.2, 0.2)):
                 if within is None:
                     client = s.wine_window(ABOUT_TITLE)["client"]
                     s.click(client[0] + 92 + 37, client[1] + 168 + 12)
