@@ -10,7 +10,8 @@ KELVO_TRIXIE=${KELVO_TRIXIE:-${XDG_CACHE_HOME:+$XDG_CACHE_HOME/kelvo-trixie}}
 KELVO_TRIXIE=${KELVO_TRIXIE:-/var/cache/kelvo-trixie}
 # What the run needs in it. The completion stamp holds this list: a change of it makes a new userland.
 kelvo_trixie_packages=(wine wine64 fonts-wine xvfb x11-utils xdotool imagemagick faketime alsa-utils
-  libasound2-plugins python3 locales cmake openbox tint2 icewm xfwm4 xfconf dbus-daemon)
+  libasound2-plugins python3 locales cmake openbox tint2 icewm xfwm4 xfconf dbus-daemon
+  xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils)
 # Its own folder in the build folder: the Wine 10 prefix template, HOME and the tests' work folders.
 KELVO_WINE10_DIR=${KELVO_WINE10_DIR:-$KELVO_BUILD/wine10}
 

@@ -1,5 +1,7 @@
 #include "winui/wine_display.h"
 
+#include <cstdlib>
+
 namespace winui::wine {
 
 namespace {
@@ -12,6 +14,16 @@ BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
     return TRUE;
 }
 
+POINT Origin() { return {GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN)}; }
+
+// Wine 10 and later: the releases seen leaving X windows behind when the origin moves.
+bool LeavesWindowsBehind() {
+    using Version = const char*(CDECL*)();
+    const auto version = reinterpret_cast<Version>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version")));
+    return version && std::atoi(version()) >= 10;
+}
+
 // Every monitor's rectangle and work area, edge by edge: equal exactly when nothing changed.
 std::vector<LONG> Layout() {
     std::vector<LONG> edges;
@@ -21,12 +33,23 @@ std::vector<LONG> Layout() {
 
 }  // namespace
 
-DisplayWatch::DisplayWatch(HWND window) : window_(window), seen_(Layout()) {}
+DisplayWatch::DisplayWatch(HWND window) : window_(window), seen_(Layout()), origin_(Origin()) {}
 
 void DisplayWatch::Check() {
     std::vector<LONG> now = Layout();
     if (now == seen_) return;
     seen_ = std::move(now);
+    const POINT origin = Origin();
+    if ((origin.x != origin_.x || origin.y != origin_.y) && LeavesWindowsBehind()) {
+        // A move to the same place sends nothing to X; one pixel there and back does.
+        RECT r;
+        if (GetWindowRect(window_, &r)) {
+            const UINT flags = SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE;
+            SetWindowPos(window_, nullptr, r.left + 1, r.top, 0, 0, flags);
+            SetWindowPos(window_, nullptr, r.left, r.top, 0, 0, flags);
+        }
+    }
+    origin_ = origin;
     HDC screen = GetDC(nullptr);
     const int bits = GetDeviceCaps(screen, BITSPIXEL);
     ReleaseDC(nullptr, screen);

@@ -14,6 +14,12 @@ namespace winui::wine {
 // Windows: broadcasts WM_DISPLAYCHANGE to every top-level window itself. The watch runs under Wine
 //       only (made by the form only there): the list of monitors compared after each tick of the
 //       window's own timers, so that it costs no wake-up of its own.
+// Wine 10: when the top left of the box around the monitors moves (an output turned on left of or
+//       above the primary), leaves the X window where it was on X's screen while its own rectangle
+//       keeps the place, so the window shows on another monitor and takes no clicks where it shows
+//       (seen on Xorg with two RandR outputs; Wine 8 moves the X window along). Windows moves
+//       nothing: the place is the place shown. The watch puts the window's place to X again, under
+//       Wine 10 and later only.
 class DisplayWatch {
 public:
     explicit DisplayWatch(HWND window);
@@ -24,6 +30,7 @@ public:
 private:
     HWND window_;
     std::vector<LONG> seen_;
+    POINT origin_;  // the top left of the box around the monitors
 };
 
 }  // namespace winui::wine

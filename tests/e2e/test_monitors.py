@@ -5,7 +5,6 @@ it, and what Exit saved; and the same after the monitor the clock is on is turne
 import os
 import re
 import select
-import shutil
 import subprocess
 import sys
 import threading
@@ -19,17 +18,6 @@ from test_linux_desktop import CLOCK_TITLE, WINDOW_MANAGERS, DesktopSession
 
 XORG_CONFIG = Path(__file__).resolve().parent / "xorg-dummy.conf"
 SECOND = (640, 480)
-
-
-def no_xorg_here():
-    """Why this run has no Xorg with the dummy driver, or None. Only the Wine 10 userland lacks it
-    (scripts/common.sh installs it for the Wine 8 run, where its absence fails the test)."""
-    drivers = ("/usr/lib/xorg/modules/drivers/dummy_drv.so", "/usr/lib64/xorg/modules/drivers/dummy_drv.so")
-    if wine_major() >= 10 and not (shutil.which("Xorg") and shutil.which("xrandr") and
-                                   any(Path(d).exists() for d in drivers)):
-        return ("Wine 10's userland has no Xorg with the dummy driver nor xrandr (its package list in "
-                "scripts/wine10.sh has none); the Wine 8 run lays out the two monitors")
-    return None
 
 
 def start_xorg(folder, log):
@@ -175,7 +163,6 @@ PLACES = (
 )
 
 
-@unittest.skipIf(no_xorg_here(), no_xorg_here())
 class TwoMonitorsTest(unittest.TestCase):
     def check_opened(self, s, clock, xpos, ypos, where):
         """The clock's rectangle after the start against the rule; returns it."""
@@ -183,7 +170,18 @@ class TwoMonitorsTest(unittest.TestCase):
         self.assertEqual(len(monitors), 2, f"Wine's monitors: {monitors}")
         rect = tuple(s.clock()["window"]["rect"])
         width, height = rect[2] - rect[0], rect[3] - rect[1]
-        if where == "kept":
+        if where == "kept" and s.wm == "openbox" and wine_major() >= 10 and not any(
+                inside((xpos, ypos, xpos + width, ypos + height), m) for m, _ in monitors):
+            # openbox moves a window whose place the program specified (PPosition, no USPosition) and
+            # that it maps across two monitors wholly onto the one holding most of it: Wine 10 sets the
+            # clock's place so (953,129 in X for 950,100) and openbox maps it at X's 1025,129, as it does a
+            # plain Tk window asked for there; one placed by the user it leaves. Wine takes the move in.
+            # With no window manager Wine 10 keeps the place; Wine 8 keeps it under openbox too.
+            x_rect = s.x_window_rect(clock)
+            self.assertTrue(any(inside(x_rect, m) for m, _ in monitors), f"X shows {x_rect} on one monitor")
+            self.assertEqual(rect[1], ypos, "only moved sideways")
+            self.assertLess(abs(rect[0] - xpos), width, "moved less than its width")
+        elif where == "kept":
             self.assertEqual(rect[:2], (xpos, ypos), "a place wholly on the monitors opens where it was")
         else:
             work = monitors[where][1]
