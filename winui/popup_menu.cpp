@@ -11,40 +11,41 @@ namespace winui {
 
 namespace {
 
-// A menu opened by a press (the notification icon's) may open under the pointer, when the screen
-// pushes it there; the release of that same press must not choose the item it lands on. It is the
-// first release the menu's loop sees before any press of its own; within the drag rectangle of
-// where the menu opened it is kept from the menu, which stays open. A drag onto an item chooses it.
-struct OpeningPress {
+// The click that opened a menu (the notification icon's press) is no choice in it, wherever the
+// menu lies: its release, and the second click of a double-click, at the point where it opened are
+// kept from the menu's loop, which stays open. Judged on the first button messages the loop sees,
+// before anything else of the mouse; a drag onto an item, a press of the menu's own elsewhere and
+// any later click go to the menu as usual.
+struct OpeningClick {
     kelvo::Point at;
-    bool pending = true;  // no button message seen yet
+    DWORD opened = 0;        // tick count as the menu was asked for
+    bool pending = true;     // nothing else of the mouse seen yet
+    bool secondDown = false; // the second press of a double-click was kept
 };
-OpeningPress* openingPress = nullptr;
+OpeningClick* openingClick = nullptr;
 
-LRESULT CALLBACK KeepOpeningRelease(int code, WPARAM wParam, LPARAM lParam) {
-    if (code == MSGF_MENU && openingPress && openingPress->pending) {
+bool Near(const OpeningClick& c, const MSG& msg, int cx, int cy) {
+    return kelvo::withinDragRect(c.at, {msg.pt.x, msg.pt.y}, GetSystemMetrics(cx), GetSystemMetrics(cy));
+}
+
+LRESULT CALLBACK KeepOpeningClick(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == MSGF_MENU && openingClick && openingClick->pending) {
+        OpeningClick& c = *openingClick;
         const MSG& msg = *reinterpret_cast<const MSG*>(lParam);
-        switch (msg.message) {
-            case WM_LBUTTONDOWN:
-            case WM_RBUTTONDOWN:
-            case WM_MBUTTONDOWN:
-            case WM_LBUTTONDBLCLK:
-            case WM_RBUTTONDBLCLK:
-            case WM_MBUTTONDBLCLK:
-                openingPress->pending = false;
-                break;
-            case WM_LBUTTONUP:
-            case WM_RBUTTONUP:
-            case WM_MBUTTONUP:
-                openingPress->pending = false;
-                if (kelvo::withinDragRect(openingPress->at, {msg.pt.x, msg.pt.y}, GetSystemMetrics(SM_CXDRAG),
-                                          GetSystemMetrics(SM_CYDRAG))) {
-                    return TRUE;  // taken from the queue unseen
-                }
-                break;
-            default:
-                break;
+        const UINT m = msg.message;
+        const bool press = m == WM_LBUTTONDOWN || m == WM_RBUTTONDOWN || m == WM_MBUTTONDOWN || m == WM_LBUTTONDBLCLK ||
+                           m == WM_RBUTTONDBLCLK || m == WM_MBUTTONDBLCLK;
+        const bool release = m == WM_LBUTTONUP || m == WM_RBUTTONUP || m == WM_MBUTTONUP;
+        if (release && Near(c, msg, SM_CXDRAG, SM_CYDRAG)) {
+            c.pending = !c.secondDown;
+            return TRUE;  // taken from the queue unseen
         }
+        if (press && !c.secondDown && msg.time - c.opened <= GetDoubleClickTime() &&
+            Near(c, msg, SM_CXDOUBLECLK, SM_CYDOUBLECLK)) {
+            c.secondDown = true;
+            return TRUE;
+        }
+        if (press || release) c.pending = false;
     }
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
@@ -97,17 +98,24 @@ void TPopupMenu::Popup(int x, int y) {
     // may be another (the window's, for the keyboard).
     POINT pointer{x, y};
     ::GetCursorPos(&pointer);
-    OpeningPress press{{pointer.x, pointer.y}};
-    OpeningPress* const outer = std::exchange(openingPress, &press);
+    // Opened by the keyboard (at the window, not at the pointer): no click to keep.
+    OpeningClick click{{pointer.x, pointer.y}, GetTickCount(),
+                       kelvo::withinDragRect({x, y}, {pointer.x, pointer.y}, GetSystemMetrics(SM_CXDRAG),
+                                             GetSystemMetrics(SM_CYDRAG))};
+    OpeningClick* const outer = std::exchange(openingClick, &click);
     UINT chosen = 0;
     {
-        const UniqueHook hook(SetWindowsHookExW(WH_MSGFILTER, &KeepOpeningRelease, nullptr, GetCurrentThreadId()));
-        chosen = wine::TrackMenu(menu.get(), Owner, [&] {
+        const UniqueHook hook(SetWindowsHookExW(WH_MSGFILTER, &KeepOpeningClick, nullptr, GetCurrentThreadId()));
+        MONITORINFO monitor{sizeof(monitor)};
+        GetMonitorInfoW(MonitorFromPoint({x, y}, MONITOR_DEFAULTTONEAREST), &monitor);
+        const RECT& work = monitor.rcWork;
+        const kelvo::Rect workArea{work.left, work.top, work.right, work.bottom};
+        chosen = wine::TrackMenu(menu.get(), Owner, {x, y}, workArea, [&] {
             return static_cast<UINT>(System().TrackPopup(
                 menu.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_LEFTALIGN | TPM_TOPALIGN, x, y, Owner, nullptr));
         });
     }
-    openingPress = outer;
+    openingClick = outer;
     menu.reset();
     if (chosen >= 1 && chosen <= items_.size()) items_[chosen - 1]->Click();
 }
