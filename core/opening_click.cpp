@@ -5,10 +5,7 @@ namespace kelvo {
 
 bool OpeningClick::keep(ButtonMessage message, Point pt, unsigned timeMs, const ClickLimits& limits) {
     if (!pending_) return false;
-    if (message == ButtonMessage::Release && withinDragRect(at_, pt, limits.dragX, limits.dragY)) {
-        pending_ = !secondDown_;  // a double-click's second release ends it
-        return true;
-    }
+    if (message == ButtonMessage::Release && withinDragRect(at_, pt, limits.dragX, limits.dragY)) return true;
     if (message == ButtonMessage::Press && !secondDown_ && timeMs - opened_ <= limits.doubleClickMs &&
         withinDragRect(at_, pt, limits.doubleX, limits.doubleY)) {
         secondDown_ = true;
