@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/geometry.h"
+#include "core/opening_click.h"
 #include "winui/platform.h"
 #include "winui/wine.h"
 
@@ -11,41 +12,28 @@ namespace winui {
 
 namespace {
 
-// The click that opened a menu (the notification icon's press) is no choice in it, wherever the
-// menu lies: its release, and the second click of a double-click, at the point where it opened are
-// kept from the menu's loop, which stays open. Judged on the first button messages the loop sees,
-// before anything else of the mouse; a drag onto an item, a press of the menu's own elsewhere and
-// any later click go to the menu as usual.
-struct OpeningClick {
-    kelvo::Point at;
-    DWORD opened = 0;        // tick count as the menu was asked for
-    bool pending = true;     // nothing else of the mouse seen yet
-    bool secondDown = false; // the second press of a double-click was kept
-};
-OpeningClick* openingClick = nullptr;
+// The click that opened the open menu (the notification icon's press), judged by one rule for
+// whichever path delivers its messages: the menu's loop (KeepOpeningClick) or, under Wine, the
+// watch of a press the loop never saw (wine::TrackMenu).
+kelvo::OpeningClick* openingClick = nullptr;
 
-bool Near(const OpeningClick& c, const MSG& msg, int cx, int cy) {
-    return kelvo::withinDragRect(c.at, {msg.pt.x, msg.pt.y}, GetSystemMetrics(cx), GetSystemMetrics(cy));
+bool KeepForOpeningClick(kelvo::ButtonMessage message, POINT pt, DWORD time) {
+    const kelvo::ClickLimits limits{GetSystemMetrics(SM_CXDRAG), GetSystemMetrics(SM_CYDRAG),
+                                    GetSystemMetrics(SM_CXDOUBLECLK), GetSystemMetrics(SM_CYDOUBLECLK),
+                                    GetDoubleClickTime()};
+    return openingClick && openingClick->keep(message, {pt.x, pt.y}, time, limits);
 }
 
 LRESULT CALLBACK KeepOpeningClick(int code, WPARAM wParam, LPARAM lParam) {
-    if (code == MSGF_MENU && openingClick && openingClick->pending) {
-        OpeningClick& c = *openingClick;
+    if (code == MSGF_MENU) {
         const MSG& msg = *reinterpret_cast<const MSG*>(lParam);
         const UINT m = msg.message;
         const bool press = m == WM_LBUTTONDOWN || m == WM_RBUTTONDOWN || m == WM_MBUTTONDOWN || m == WM_LBUTTONDBLCLK ||
                            m == WM_RBUTTONDBLCLK || m == WM_MBUTTONDBLCLK;
         const bool release = m == WM_LBUTTONUP || m == WM_RBUTTONUP || m == WM_MBUTTONUP;
-        if (release && Near(c, msg, SM_CXDRAG, SM_CYDRAG)) {
-            c.pending = !c.secondDown;
+        if ((press || release) &&
+            KeepForOpeningClick(press ? kelvo::ButtonMessage::Press : kelvo::ButtonMessage::Release, msg.pt, msg.time))
             return TRUE;  // taken from the queue unseen
-        }
-        if (press && !c.secondDown && msg.time - c.opened <= GetDoubleClickTime() &&
-            Near(c, msg, SM_CXDOUBLECLK, SM_CYDOUBLECLK)) {
-            c.secondDown = true;
-            return TRUE;
-        }
-        if (press || release) c.pending = false;
     }
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
@@ -99,10 +87,10 @@ void TPopupMenu::Popup(int x, int y) {
     POINT pointer{x, y};
     ::GetCursorPos(&pointer);
     // Opened by the keyboard (at the window, not at the pointer): no click to keep.
-    OpeningClick click{{pointer.x, pointer.y}, GetTickCount(),
-                       kelvo::withinDragRect({x, y}, {pointer.x, pointer.y}, GetSystemMetrics(SM_CXDRAG),
-                                             GetSystemMetrics(SM_CYDRAG))};
-    OpeningClick* const outer = std::exchange(openingClick, &click);
+    kelvo::OpeningClick click({pointer.x, pointer.y}, GetTickCount(),
+                              kelvo::withinDragRect({x, y}, {pointer.x, pointer.y}, GetSystemMetrics(SM_CXDRAG),
+                                                    GetSystemMetrics(SM_CYDRAG)));
+    kelvo::OpeningClick* const outer = std::exchange(openingClick, &click);
     UINT chosen = 0;
     {
         const UniqueHook hook(SetWindowsHookExW(WH_MSGFILTER, &KeepOpeningClick, nullptr, GetCurrentThreadId()));
@@ -110,10 +98,15 @@ void TPopupMenu::Popup(int x, int y) {
         GetMonitorInfoW(MonitorFromPoint({x, y}, MONITOR_DEFAULTTONEAREST), &monitor);
         const RECT& work = monitor.rcWork;
         const kelvo::Rect workArea{work.left, work.top, work.right, work.bottom};
-        chosen = wine::TrackMenu(menu.get(), Owner, {x, y}, workArea, [&] {
+        const auto track = [&] {
             return static_cast<UINT>(System().TrackPopup(
                 menu.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_LEFTALIGN | TPM_TOPALIGN, x, y, Owner, nullptr));
-        });
+        };
+        const auto keepRelease = [] {
+            POINT at{};
+            return GetCursorPos(&at) && KeepForOpeningClick(kelvo::ButtonMessage::Release, at, GetTickCount());
+        };
+        chosen = wine::TrackMenu(menu.get(), Owner, {x, y}, workArea, track, keepRelease);
     }
     openingClick = outer;
     menu.reset();

@@ -163,14 +163,15 @@ bool DragStarted(HWND window) {
 namespace {
 
 // As long as the menu's own loop has seen no button message: the item under the held pointer is
-// highlighted, a release over an item chooses it, any other release opens the menu once more (now
-// its grab holds), and a press it could not see closes it, as that press would have.
+// highlighted, a release over an item chooses it unless the caller keeps it, any other opens the
+// menu once more (now its grab holds), and a press it could not see closes it, as that press would have.
 struct MouseWatch {
     HMENU menu = nullptr;
     HWND owner = nullptr;
     int held = 0;               // VK_LBUTTON or VK_RBUTTON, down when the menu opened
     bool retake = false;        // the keyboard is to be taken back from the shell once the loop runs
     kelvo::Point press;         // where the menu was asked for: the pointer, for a press
+    const std::function<bool()>* openingRelease;  // true for the release the menu's caller keeps
     bool menuHasMouse = false;  // the menu's loop took a button message
     bool ended = false;         // EndMenu called for the current opening
     bool reopen = false;
@@ -186,15 +187,13 @@ int HeldButton() {
 // Position of the item (not a separator) under the pointer, or -1.
 int ItemUnderPointer(HMENU menu) {
     POINT pt{};
-    if (!GetCursorPos(&pt)) return -1;
-    const int pos = MenuItemFromPoint(nullptr, menu, pt);
+    const int pos = GetCursorPos(&pt) ? MenuItemFromPoint(nullptr, menu, pt) : -1;
     return pos < 0 || (GetMenuState(menu, static_cast<UINT>(pos), MF_BYPOSITION) & MF_SEPARATOR) ? -1 : pos;
 }
 
 // Bit 0 of the asynchronous state: pressed since the last look. Both buttons are read, so both reset.
 bool PressedSinceLastLook() {
-    const bool left = GetAsyncKeyState(VK_LBUTTON) & 1;
-    return (GetAsyncKeyState(VK_RBUTTON) & 1) || left;
+    return ((GetAsyncKeyState(VK_LBUTTON) & 1) | (GetAsyncKeyState(VK_RBUTTON) & 1)) != 0;
 }
 
 // The menu's window, made where Wine pushed it, is shown with the point as its corner.
@@ -233,8 +232,8 @@ void TakeKeyboard(HWND owner) {
     SetFocus(nullptr);
     SetFocus(focus ? focus : owner);
     if (!IsWindowVisible(menuWindow)) return;
-    SetWindowPos(menuWindow, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    SetWindowPos(menuWindow, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    for (const HWND after : {HWND_NOTOPMOST, HWND_TOPMOST})
+        SetWindowPos(menuWindow, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 bool shellHadForeground = false;  // ForegroundForMenu found another process's window in front
@@ -270,8 +269,8 @@ void CALLBACK CheckMouse(HWND, UINT, UINT_PTR, DWORD) {
         watch->ended = true;  // a click elsewhere: the menu closes
     } else if (GetAsyncKeyState(watch->held) >= 0) {
         watch->held = 0;
-        // The release of the press that opened the menu lands beside the menu (PlaceMenu).
-        const int pos = ItemUnderPointer(watch->menu);
+        // Over an item beside the menu (PlaceMenu) unless the opening click's own, which leaves it open.
+        const int pos = (*watch->openingRelease)() ? -1 : ItemUnderPointer(watch->menu);
         if (pos >= 0) watch->chosen = GetMenuItemID(watch->menu, pos);
         watch->ended = true;
         watch->reopen = pos < 0;
@@ -298,13 +297,14 @@ void ForegroundForMenu(HWND window) {
     SetForegroundWindow(window);
 }
 
-UINT TrackMenu(HMENU menu, HWND owner, kelvo::Point at, kelvo::Rect workArea, const std::function<UINT()>& track) {
+UINT TrackMenu(HMENU menu, HWND owner, kelvo::Point at, kelvo::Rect workArea, const std::function<UINT()>& track,
+               const std::function<bool()>& openingRelease) {
     if (!Running()) return track();
     menuAt = at;
     menuWorkArea = workArea;
     const UniqueHook place(SetWindowsHookExW(WH_CBT, &PlaceMenu, nullptr, GetCurrentThreadId()));
     const bool fromShell = std::exchange(shellHadForeground, false);
-    MouseWatch mouse{menu, owner, HeldButton(), fromShell, at};
+    MouseWatch mouse{menu, owner, HeldButton(), fromShell, at, &openingRelease};
     PressedSinceLastLook();
     const UniqueHook hook(SetWindowsHookExW(WH_MSGFILTER, &SeeMenuMouse, nullptr, GetCurrentThreadId()));
     const UniqueThreadTimer timer(SetTimer(nullptr, 0, USER_TIMER_MINIMUM, &CheckMouse));

@@ -73,9 +73,10 @@ bool DragStarted(HWND window);
 //       Decided by what the menu's loop has received and the thread's queue holds: while the
 //       loop has taken no button message and none waits in the queue, the button held down where
 //       the menu was asked for (also when the asynchronous state shows it only after the menu
-//       opened) is followed, its release over an item chooses it, elsewhere opens the menu once
-//       more (its grab then holds), and a press in the asynchronous state that is not in the
-//       queue went to another window and closes the menu.
+//       opened) is followed; its release, unless `openingRelease` (called at the release) takes it
+//       as the opening click's, chooses the item under it; otherwise the menu opens once more (its
+//       grab then holds). A press in the asynchronous state that is not in the queue went to
+//       another window and closes the menu.
 // Wine 10 (shell with a child window per icon): after the shell's press on its icon made the
 //       taskbar the foreground window, the X input focus stays on the taskbar when the clock is in
 //       the foreground again and the menu is shown, so keys reach neither the menu nor the owner.
@@ -83,7 +84,8 @@ bool DragStarted(HWND window);
 //       another process's window in the foreground: the owner's focus is set again when the menu's
 //       loop takes its first message (set earlier, it does not hold) and as a drag ends the menu;
 //       Wine then also puts the owner's X window over the menu, which is restacked on top.
-UINT TrackMenu(HMENU menu, HWND owner, kelvo::Point at, kelvo::Rect workArea, const std::function<UINT()>& track);
+UINT TrackMenu(HMENU menu, HWND owner, kelvo::Point at, kelvo::Rect workArea, const std::function<UINT()>& track,
+               const std::function<bool()>& openingRelease);
 // SetForegroundWindow for a window whose menu opens next, noting (under Wine) whether another
 // process's window was in the foreground, which TrackMenu reads.
 void ForegroundForMenu(HWND window);
