@@ -75,7 +75,8 @@ bool DragStarted(HWND window);
 //       the menu was asked for (also when the asynchronous state shows it only after the menu
 //       opened) is followed, its release over an item chooses it, elsewhere opens the menu once
 //       more (its grab then holds), and a press in the asynchronous state that is not in the
-//       queue went to another window and closes the menu.
+//       queue (still held, or let go between two looks) went to another window and closes the
+//       menu; before the release of the held button is seen, only a press away from the point.
 // Wine 10 (shell with a child window per icon): after the shell's press on its icon made the
 //       taskbar the foreground window, the X input focus stays on the taskbar when the clock is in
 //       the foreground again and the menu is shown, so keys reach neither the menu nor the owner.
