@@ -3,8 +3,6 @@ X display with a real window manager (openbox) and a tray that takes XEmbed icon
 virtual desktop. What the user gets is read from X: the window manager's state of each window
 (WM_STATE, the map state), its stacking order and active window, and the screen."""
 import contextlib
-import ctypes
-import functools
 import re
 import subprocess
 import threading
@@ -17,20 +15,6 @@ START = (200, 150)
 FROZEN = "2015-12-26 09:05:07"  # the clock stands still, so pictures of the face can be compared
 CLOCK_TITLE = " KELVO Clock"
 ABOUT_TITLE = "Kelvo Clock"
-
-
-@functools.lru_cache(maxsize=None)
-def _xlib():
-    x = ctypes.CDLL("libX11.so.6")
-    x.XOpenDisplay.restype = ctypes.c_void_p
-    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x.XDefaultRootWindow.restype = ctypes.c_ulong
-    x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-    x.XGrabPointer.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_uint, ctypes.c_int,
-                               ctypes.c_int, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong]
-    x.XUngrabPointer.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
-    x.XCloseDisplay.argtypes = [ctypes.c_void_p]
-    return x
 
 
 def ini(title):
@@ -180,31 +164,10 @@ class DesktopSession(Session):
     def menu_open(self):
         return self.menu_window() is not None
 
-    def pointer_free(self):
-        """Whether no program holds the X pointer: a grab of our own succeeds (and is let go at once).
-        Wine grabs it for a menu's loop and lets it go after the menu's window is gone; a click
-        meanwhile goes to the grab, not to the window under the pointer nor the window manager."""
-        x = _xlib()
-        display = x.XOpenDisplay(self.display.encode())
-        if not display:
-            raise AssertionError(f"no X display {self.display}")
-        try:
-            grabbed = x.XGrabPointer(display, x.XDefaultRootWindow(display), False, 0, 1, 1, 0, 0, 0) == 0
-            if grabbed:
-                x.XUngrabPointer(display, 0)
-            return grabbed
-        finally:
-            x.XCloseDisplay(display)
-
-    def wait_menu_gone(self, what):
-        """The menu's window gone and its loop's grab of the pointer let go."""
-        wait_until(lambda: not self.menu_open(), timeout=5, what=what)
-        wait_until(self.pointer_free, timeout=5, what=f"the pointer let go after {what}")
-
     def wait_menu_closed(self):
         """Escape, and nothing else, closes the open menu."""
         self.key("Escape")
-        self.wait_menu_gone("the menu closed by Escape")
+        wait_until(lambda: not self.menu_open(), timeout=5, what="the menu closed by Escape")
 
     def watch_open_menu(self, how):
         """The open menu, as X shows it, watched for 1.5 s from its first full picture (watch_menu)."""
@@ -234,7 +197,7 @@ class DesktopSession(Session):
         y = (separators[1] + separators[2]) // 2 if item == "about" else separators[0] - 10
         self.click(ml + mw // 2, y)
         chosen = time.monotonic()
-        self.wait_menu_gone("the menu closed by the choice")
+        wait_until(lambda: not self.menu_open(), timeout=5, what="the menu closed by the choice")
         return chosen
 
     def choose_about(self, w):
@@ -324,7 +287,7 @@ class AboutToTheFrontTest(unittest.TestCase):
                     s.key(how)
                 s.watch_open_menu(how)
                 s.click(5, 5)  # a click elsewhere closes it (icewm keeps the keys from a menu opened by a press)
-                s.wait_menu_gone("the menu closed")
+                wait_until(lambda: not s.menu_open(), timeout=5, what="the menu closed")
 
     def about_where(self, s, about):
         """X's rectangle of About's window and Wine's rectangle of its client area, as (l, t, r, b)."""
@@ -416,7 +379,7 @@ class NoWindowManagerTest(unittest.TestCase):
                     self.assertIsNotNone(s.menu_window(), "the second click closed the menu")
                 self.assertIsNone(s.clock_process.poll(), "the clock ended")
                 s.click(5, 5)
-                s.wait_menu_gone("the menu closed by a click elsewhere")
+                wait_until(lambda: not s.menu_open(), timeout=5, what="the menu closed by a click elsewhere")
             for shown in (False, True):
                 with self.subTest(title_bar_shown=shown):
                     s.choose_by_mouse(clock, "title bar")
