@@ -256,10 +256,10 @@ void CALLBACK CheckMouse(HWND, UINT, UINT_PTR, DWORD) {
     if (!watch || watch->menuHasMouse || watch->ended) return;
     if (HIWORD(GetQueueStatus(QS_MOUSEBUTTON))) return;  // the loop's to take; a press not there went elsewhere
     if (!watch->held) {
-        // Held where the menu opened: the shell's press, late in the asynchronous state.
+        // Held where the menu opened: the shell's press, late in the asynchronous state. Pressed
+        // elsewhere, held or already let go between two looks on a busy machine: a click elsewhere.
         watch->held = HeldButton();
-        if (!watch->held) return;
-        PressedSinceLastLook();
+        if (!PressedSinceLastLook() && !watch->held) return;
         POINT pt{};
         if (GetCursorPos(&pt) && kelvo::withinDragRect(watch->press, {pt.x, pt.y}, GetSystemMetrics(SM_CXDRAG),
                                                        GetSystemMetrics(SM_CYDRAG))) return;

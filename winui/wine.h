@@ -75,8 +75,9 @@ bool DragStarted(HWND window);
 //       the menu was asked for (also when the asynchronous state shows it only after the menu
 //       opened) is followed; its release, unless `openingRelease` (called at the release) takes it
 //       as the opening click's, chooses the item under it; otherwise the menu opens once more (its
-//       grab then holds). A press in the asynchronous state that is not in the queue went to
-//       another window and closes the menu.
+//       grab then holds). A press in the asynchronous state that is not in the queue (still held, or
+//       let go between two looks) went to another window and closes the menu; before the release of
+//       the held button is seen, only a press away from the point.
 // Wine 10 (shell with a child window per icon): after the shell's press on its icon made the
 //       taskbar the foreground window, the X input focus stays on the taskbar when the clock is in
 //       the foreground again and the menu is shown, so keys reach neither the menu nor the owner.

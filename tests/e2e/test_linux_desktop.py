@@ -212,8 +212,13 @@ class DesktopSession(Session):
                                   "another program"], env=dict(self._base_env(), DISPLAY=self.display),
                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
         try:
-            yield wait_until(lambda: self.named("xmessage", wm_class="Xmessage"), timeout=10,
-                             what="the other program's window")
+            xmsg = wait_until(lambda: self.named("xmessage", wm_class="Xmessage"), timeout=10,
+                              what="the other program's window")
+            if self.wm:
+                # A window manager focuses a new window once it has mapped it, which on a loaded
+                # machine comes after a click meant for the clock: the desktop settled first.
+                wait_until(lambda: self.active() == xmsg, timeout=10, what="the other program's window active")
+            yield xmsg
         finally:
             _kill_group(other)
 
