@@ -550,7 +550,9 @@ TEST_F(MenuTest, TheReleaseOfTheIconPressUnderTheMenuChoosesNothingAndADragOntoA
             } else {
                 EXPECT_TRUE(openAfterRelease) << "the release where the press went down closed the menu";
                 // Opened once more by wine::TrackMenu: no item marked where its watch marked one.
-                if (c.taskbarTakesRelease) EXPECT_FALSE(markedAfterRelease) << "the first item still marked";
+                if (c.taskbarTakesRelease) {
+                    EXPECT_FALSE(markedAfterRelease) << "the first item still marked";
+                }
                 EXPECT_TRUE(closedByChoice) << "the click after it chose nothing";
                 want[static_cast<std::size_t>(c.clickOn)] = !want[static_cast<std::size_t>(c.clickOn)];
             }
