@@ -277,30 +277,37 @@ def clone_prefix(template, prefix, wine_fonts=True):
             shutil.copy2(template / name, prefix / name)
 
 
-def start_xvfb(size, log):
-    """Starts an Xvfb on a free display; returns the process and the display name."""
-    width, height = size
+def start_x_server(command, log, what, timeout=10):
+    """Starts an X server (`command`, to which -displayfd is added) on a free display; returns the
+    process and the display name once the server has reported it."""
     read_end, write_end = os.pipe()
     try:
-        xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp",
-             "-noreset"], pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=log, start_new_session=True)
+        server = subprocess.Popen([command[0], "-displayfd", str(write_end), *command[1:]], pass_fds=(write_end,),
+                                  stdout=subprocess.DEVNULL, stderr=log, start_new_session=True)
     finally:
         os.close(write_end)
     number = b""
-    end = time.monotonic() + 10
+    end = time.monotonic() + timeout
     try:
         while not number.endswith(b"\n"):
             left = end - time.monotonic()
             if left <= 0 or not select.select([read_end], [], [], left)[0]:
-                raise AssertionError("Xvfb did not report its display")
+                _kill_group(server)
+                raise AssertionError(f"{what} did not report its display")
             chunk = os.read(read_end, 64)
             if not chunk:
-                raise AssertionError("Xvfb ended before it reported its display")
+                raise AssertionError(f"{what} ended before it reported its display")
             number += chunk
     finally:
         os.close(read_end)
-    return xvfb, ":" + number.decode().strip()
+    return server, ":" + number.decode().strip()
+
+
+def start_xvfb(size, log):
+    """Starts an Xvfb on a free display; returns the process and the display name."""
+    width, height = size
+    return start_x_server(["Xvfb", "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp", "-noreset"], log,
+                          "Xvfb")
 
 
 class _Probe:

@@ -4,7 +4,6 @@ manager and under openbox. For each stored place: the window's rectangle, as Win
 it, and what Exit saved; and the same after the monitor the clock is on is turned off."""
 import os
 import re
-import select
 import subprocess
 import sys
 import threading
@@ -13,7 +12,7 @@ import traceback
 import unittest
 from pathlib import Path
 
-from kelvo_e2e import _kill_group, wait_until, wine_major
+from kelvo_e2e import _kill_group, start_x_server, wait_until, wine_major
 from test_linux_desktop import CLOCK_TITLE, WINDOW_MANAGERS, DesktopSession
 
 XORG_CONFIG = Path(__file__).resolve().parent / "xorg-dummy.conf"
@@ -22,29 +21,8 @@ SECOND = (640, 480)
 
 def start_xorg(folder, log):
     """An Xorg with the dummy driver on a free display; the process and the display name."""
-    read_end, write_end = os.pipe()
-    try:
-        xorg = subprocess.Popen(
-            ["Xorg", "-displayfd", str(write_end), "-config", str(XORG_CONFIG), "-noreset", "-nolisten", "tcp",
-             "-logfile", str(folder / "xorg.log")],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=log, start_new_session=True)
-    finally:
-        os.close(write_end)
-    number = b""
-    end = time.monotonic() + 20
-    try:
-        while not number.endswith(b"\n"):
-            left = end - time.monotonic()
-            if left <= 0 or not select.select([read_end], [], [], left)[0]:
-                _kill_group(xorg)
-                raise AssertionError("Xorg did not report its display")
-            chunk = os.read(read_end, 64)
-            if not chunk:
-                raise AssertionError("Xorg ended before it reported its display; see xorg.log")
-            number += chunk
-    finally:
-        os.close(read_end)
-    return xorg, ":" + number.decode().strip()
+    return start_x_server(["Xorg", "-config", str(XORG_CONFIG), "-noreset", "-nolisten", "tcp", "-logfile",
+                           str(folder / "xorg.log")], log, "Xorg (see xorg.log)", timeout=20)
 
 
 class TwoMonitorSession(DesktopSession):
