@@ -6,6 +6,7 @@ import), and what the clock's windows are is asked of probe.exe, which joins the
 Python 3 standard library only.
 """
 import atexit
+import ctypes
 import json
 import os
 import re
@@ -277,13 +278,20 @@ def clone_prefix(template, prefix, wine_fonts=True):
             shutil.copy2(template / name, prefix / name)
 
 
+def _end_with_parent():
+    """In a child before its program starts: the kernel ends it when the process that started it ends,
+    however that ends (a SIGKILL from a time-out too), so no server outlives its test run."""
+    ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
+
+
 def start_x_server(command, log, what, timeout=10):
     """Starts an X server (`command`, to which -displayfd is added) on a free display; returns the
-    process and the display name once the server has reported it."""
+    process and the display name once the server has reported it. The server ends with this process."""
     read_end, write_end = os.pipe()
     try:
         server = subprocess.Popen([command[0], "-displayfd", str(write_end), *command[1:]], pass_fds=(write_end,),
-                                  stdout=subprocess.DEVNULL, stderr=log, start_new_session=True)
+                                  stdout=subprocess.DEVNULL, stderr=log, start_new_session=True,
+                                  preexec_fn=_end_with_parent)
     finally:
         os.close(write_end)
     number = b""
@@ -386,6 +394,16 @@ class SharedSessionTest(unittest.TestCase):
 
 # Sessions not yet torn down: ended at exit, whatever way the test run ends.
 _open_sessions = set()
+
+
+def _exit_on_signal(signum, _frame):
+    # A time-out or a closed terminal ends the run through SystemExit, so every `finally` and the
+    # teardown at exit below still end the servers the run started.
+    raise SystemExit(128 + signum)
+
+
+for _signal in (signal.SIGTERM, signal.SIGHUP):
+    signal.signal(_signal, _exit_on_signal)
 
 
 @atexit.register

@@ -35,7 +35,9 @@ def main():
         env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "WINESERVER")}
         env.update(WINEPREFIX=str(prefix), DISPLAY=display, WINEDEBUG=os.environ.get("WINEDEBUG", "-all"))
         try:
-            subprocess.run(["wineserver", "-p"], env=env, check=True)
+            # Persistent for 10 s after its last process only: a run ended by SIGKILL, where no
+            # `finally` runs, leaves no wineserver behind for good.
+            subprocess.run(["wineserver", "-p10"], env=env, check=True)
             return subprocess.run(["wine", program, *args], env=env).returncode
         finally:
             subprocess.run(["wineserver", "-k"], env=env, stderr=subprocess.DEVNULL)
