@@ -12,11 +12,6 @@ int spanEnd(int start, int length) {
                                                      std::numeric_limits<int>::max()));
 }
 
-bool intersects(const Rect& a, const Rect& b) {
-    return std::max(a.left, b.left) < std::min(a.right, b.right) &&
-           std::max(a.top, b.top) < std::min(a.bottom, b.bottom);
-}
-
 bool whollyOnMonitors(const Rect& window, const std::vector<Monitor>& monitors) {
     // The monitors' edges cut the window into cells, each either wholly on a monitor or wholly
     // off them all; a handful of monitors makes few cells.

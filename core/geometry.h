@@ -21,8 +21,6 @@ struct Monitor {
     Rect workArea;
 };
 
-bool intersects(const Rect& a, const Rect& b);
-
 struct Point {
     int x = 0, y = 0;
 };

@@ -11,38 +11,6 @@ namespace {
 
 Rect sized(int x, int y, int width, int height) { return Rect{x, y, x + width, y + height}; }
 
-TEST(Intersects, PositiveAreaOverlapOnly) {
-    struct Case {
-        const char* what;
-        Rect a, b;
-        bool expected;
-    };
-    const Rect base{0, 0, 100, 100};
-    const std::vector<Case> cases = {
-        {"identical", base, base, true},
-        {"contained", base, Rect{10, 10, 20, 20}, true},
-        {"partial overlap", base, Rect{50, 50, 150, 150}, true},
-        {"one pixel overlap at the corner", base, Rect{99, 99, 200, 200}, true},
-        {"crossing strips", Rect{40, -50, 60, 150}, Rect{-50, 40, 150, 60}, true},
-        {"negative coordinates", Rect{-1280, 0, 0, 1024}, Rect{-500, 10, -350, 75}, true},
-        {"touching right edge", base, Rect{100, 0, 200, 100}, false},
-        {"touching bottom edge", base, Rect{0, 100, 100, 200}, false},
-        {"touching left edge", base, Rect{-100, 0, 0, 100}, false},
-        {"touching top edge", base, Rect{0, -100, 100, 0}, false},
-        {"touching corner", base, Rect{100, 100, 200, 200}, false},
-        {"apart horizontally", base, Rect{150, 0, 250, 100}, false},
-        {"apart vertically", base, Rect{0, 150, 100, 250}, false},
-        {"overlapping columns, apart rows", base, Rect{50, 200, 150, 300}, false},
-        {"zero width inside", base, Rect{50, 10, 50, 90}, false},
-        {"zero height inside", base, Rect{10, 50, 90, 50}, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(intersects(c.a, c.b), c.expected);
-        EXPECT_EQ(intersects(c.b, c.a), c.expected);
-    }
-}
-
 TEST(WhollyOnMonitors, EveryPixelOnOneMonitorOrAnother) {
     const Monitor primary{Rect{0, 0, 1024, 768}, Rect{0, 0, 1024, 740}};
     const Monitor rightSmall{Rect{1024, 0, 1664, 480}, Rect{1024, 0, 1664, 480}};
