@@ -36,6 +36,8 @@ std::vector<LONG> Layout() {
 DisplayWatch::DisplayWatch(HWND window) : window_(window), seen_(Layout()), origin_(Origin()) {}
 
 void DisplayWatch::Check() {
+    constexpr unsigned kTicksPerLook = 5;
+    if (++ticks_ % kTicksPerLook != 0) return;
     std::vector<LONG> now = Layout();
     if (now == seen_) return;
     seen_ = std::move(now);

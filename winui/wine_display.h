@@ -13,7 +13,10 @@ namespace winui::wine {
 //       Wine 8 on Xorg with two RandR outputs).
 // Windows: broadcasts WM_DISPLAYCHANGE to every top-level window itself. The watch runs under Wine
 //       only (made by the form only there): the list of monitors compared after each tick of the
-//       window's own timers, so that it costs no wake-up of its own.
+//       window's own timers, so that it costs no wake-up of its own, and only after every fifth:
+//       under Wine one look takes a tenth of a millisecond or more (each display call asks the
+//       wineserver whether the monitors changed), which after every tick was a third of the
+//       clock's CPU time. A monitor that goes is thus taken in within five seconds.
 // Wine 10: when the top left of the box around the monitors moves (an output turned on left of or
 //       above the primary), leaves the X window where it was on X's screen while its own rectangle
 //       keeps the place, so the window shows on another monitor and takes no clicks where it shows
@@ -29,6 +32,7 @@ public:
 
 private:
     HWND window_;
+    unsigned ticks_ = 0;
     std::vector<LONG> seen_;
     POINT origin_;  // the top left of the box around the monitors
 };
