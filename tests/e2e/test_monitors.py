@@ -214,7 +214,11 @@ class TwoMonitorsTest(unittest.TestCase):
                         s.x_window_rect(clock)), timeout=10, what="X showing the clock on the primary")
                     s.second_on()
                     wait_until(lambda: len(s.monitors()) == 2, timeout=10, what="Wine's list back to two")
-                    time.sleep(2.5)  # time for a move that must not come, and for the clock to take in the layout
+                    # Wine 10 leaves the X window behind until the clock's watch puts it back.
+                    wait_until(lambda: s.x_window_rect(clock) == x_rect, timeout=15,
+                               what=f"X showing the clock at {x_rect} again")
+                    # The watch looks every five ticks: time for a move that must not come.
+                    time.sleep(6)
                     self.assertEqual(tuple(s.clock()["window"]["rect"]), moved, "nothing moves")
                     self.assertEqual(s.x_window_rect(clock), x_rect, "nothing moves on the screen")
                     self.assertEqual(s.exit_by_menu(clock), moved[:2], "what Exit saved")
