@@ -431,14 +431,20 @@ TEST_F(MenuTest, TheReleaseOfTheIconPressUnderTheMenuChoosesNothingAndADragOntoA
         const char* what;
         int dragTo;   // item the pointer is dragged onto before the release, -1: released where pressed
         int clickOn;  // item clicked once the release has left the menu open, -1: none
+        // Moved onto the first item but released inside the press's drag rectangle: still the
+        // opening click's release, which chooses nothing.
+        bool nudge;
         // The release goes to the taskbar, not to the menu: wine::TrackMenu's case, which runs
         // under Wine only (Windows hands the menu the held press and its release).
         bool taskbarTakesRelease;
     };
-    const Case cases[] = {{"released where pressed, then a click on an item", -1, 1, false},
-                          {"dragged onto an item and released there", 3, -1, false},
-                          {"released where pressed, the taskbar taking it, then a click", -1, 1, true},
-                          {"dragged onto an item, the taskbar taking the release", 3, -1, true}};
+    const Case cases[] = {{"released where pressed, then a click on an item", -1, 1, false, false},
+                          {"dragged onto an item and released there", 3, -1, false, false},
+                          {"released where pressed, the taskbar taking it, then a click", -1, 1, false, true},
+                          {"dragged onto an item, the taskbar taking the release", 3, -1, false, true},
+                          {"onto the first item within the drag rectangle, then a click", -1, 1, true, false},
+                          {"onto the first item within the drag rectangle, the taskbar taking the release", -1, 1,
+                           true, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.taskbarTakesRelease && !wine::Running()) continue;
@@ -459,7 +465,7 @@ TEST_F(MenuTest, TheReleaseOfTheIconPressUnderTheMenuChoosesNothingAndADragOntoA
             ASSERT_TRUE(PostMessageW(Hwnd(), WM_TRAYICON, 1, WM_LBUTTONDOWN));
 
             std::atomic<bool> done{false};
-            bool opened = false, openAfterRelease = false, closedByChoice = false;
+            bool opened = false, openAfterRelease = false, closedByChoice = false, markedAfterRelease = false;
             POINT menuCorner{};
             std::thread user([&] {
                 SetThreadDesktop(desktop);  // before it has windows: where the menu is
@@ -477,9 +483,22 @@ TEST_F(MenuTest, TheReleaseOfTheIconPressUnderTheMenuChoosesNothingAndADragOntoA
                             Sleep(30);
                         }
                     }
+                    if (c.nudge) {
+                        // Towards the first item, as far as the drag rectangle reaches: on it where the
+                        // menu's corner is the press.
+                        const POINT first = ItemCentre(menu, 0);
+                        const int dx = GetSystemMetrics(SM_CXDRAG), dy = GetSystemMetrics(SM_CYDRAG);
+                        MouseTo({first.x > press.x ? press.x + dx : press.x - dx,
+                                 first.y > press.y ? press.y + dy : press.y - dy});
+                        Sleep(100);
+                    }
                     LeftButton(false);
                     Sleep(400);
                     openAfterRelease = OpenMenuWindow() != nullptr;
+                    if (openAfterRelease) {
+                        const auto shown = reinterpret_cast<HMENU>(SendMessageW(OpenMenuWindow(), MN_GETHMENU, 0, 0));
+                        markedAfterRelease = (GetMenuState(shown, 0, MF_BYPOSITION) & MF_HILITE) != 0;
+                    }
                     if (openAfterRelease && c.clickOn >= 0) {
                         // Asked again: under Wine the menu may have been opened once more (wine::TrackMenu).
                         MouseTo(ItemCentre(OpenMenuWindow(), c.clickOn));
@@ -530,6 +549,10 @@ TEST_F(MenuTest, TheReleaseOfTheIconPressUnderTheMenuChoosesNothingAndADragOntoA
                 want[static_cast<std::size_t>(c.dragTo)] = !want[static_cast<std::size_t>(c.dragTo)];
             } else {
                 EXPECT_TRUE(openAfterRelease) << "the release where the press went down closed the menu";
+                // Opened once more by wine::TrackMenu: no item marked where its watch marked one.
+                if (c.taskbarTakesRelease) {
+                    EXPECT_FALSE(markedAfterRelease) << "the first item still marked";
+                }
                 EXPECT_TRUE(closedByChoice) << "the click after it chose nothing";
                 want[static_cast<std::size_t>(c.clickOn)] = !want[static_cast<std::size_t>(c.clickOn)];
             }
