@@ -123,9 +123,9 @@ void SettleTopmost(HWND window, bool topmost) {
     SetWindowLongPtrW(window, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
 }
 
-bool DragStarted(HWND window) {
+bool DragStarted(HWND window, int pressed) {
     if (!Running()) return true;
-    const int button = ButtonDown();
+    const int button = pressed ? pressed : ButtonDown();
     if (!button) return true;
     const UINT release = ReleaseOf(button);
     const DWORD at = GetMessagePos();
@@ -168,7 +168,8 @@ namespace {
 struct MouseWatch {
     HMENU menu = nullptr;
     HWND owner = nullptr;
-    int held = 0;               // VK_LBUTTON or VK_RBUTTON, down when the menu opened
+    int button = 0;             // VK_LBUTTON or VK_RBUTTON that pressed the icon, or 0
+    int held = 0;               // that button, while it is followed down
     bool retake = false;        // the keyboard is to be taken back from the shell once the loop runs
     kelvo::Point press;         // where the menu was asked for: the pointer, for a press
     const std::function<bool()>* openingRelease;  // true for the release the menu's caller keeps
@@ -180,9 +181,10 @@ struct MouseWatch {
 };
 MouseWatch* watch = nullptr;
 
-int HeldButton() {
-    return GetAsyncKeyState(VK_LBUTTON) < 0 ? VK_LBUTTON : GetAsyncKeyState(VK_RBUTTON) < 0 ? VK_RBUTTON : 0;
-}
+// The button that opened the menu, if it is down now. Not any button: Wine may count one as down
+// whose release it never saw (a click elsewhere that closed the last menu, let go once its grab
+// had gone), which would hold the menu in a drag nobody makes.
+int HeldButton(int button) { return button && GetAsyncKeyState(button) < 0 ? button : 0; }
 
 // Position of the item (not a separator) under the pointer, or -1.
 int ItemUnderPointer(HMENU menu) {
@@ -237,6 +239,7 @@ void TakeKeyboard(HWND owner) {
 }
 
 bool shellHadForeground = false;  // ForegroundForMenu found another process's window in front
+int menuButton = 0;               // the button ForegroundForMenu was told pressed for the menu
 
 LRESULT CALLBACK SeeMenuMouse(int code, WPARAM wParam, LPARAM lParam) {
     if (code == MSGF_MENU && watch) {
@@ -258,7 +261,7 @@ void CALLBACK CheckMouse(HWND, UINT, UINT_PTR, DWORD) {
     if (!watch->held) {
         // Held where the menu opened: the shell's press, late in the asynchronous state. Pressed
         // elsewhere, held or already let go between two looks on a busy machine: a click elsewhere.
-        watch->held = HeldButton();
+        watch->held = HeldButton(watch->button);
         if (!PressedSinceLastLook() && !watch->held) return;
         POINT pt{};
         if (GetCursorPos(&pt) && kelvo::withinDragRect(watch->press, {pt.x, pt.y}, GetSystemMetrics(SM_CXDRAG),
@@ -282,18 +285,17 @@ void CALLBACK CheckMouse(HWND, UINT, UINT_PTR, DWORD) {
         watch->highlighted = pos;
         return;
     }
-    // The mark is the item's own state, which the menu keeps when it opens again.
-    if (watch->highlighted >= 0) Highlight(*watch, watch->highlighted, MF_UNHILITE);
-    watch->highlighted = -1;
+    watch->highlighted = -1;  // Wine clears the mark as the menu is shown again
     EndMenu();
 }
 
 }  // namespace
 
-void ForegroundForMenu(HWND window) {
+void ForegroundForMenu(HWND window, int button) {
     DWORD process = 0;
     GetWindowThreadProcessId(GetForegroundWindow(), &process);
     shellHadForeground = Running() && process && process != GetCurrentProcessId();
+    menuButton = button;
     SetForegroundWindow(window);
 }
 
@@ -304,7 +306,8 @@ UINT TrackMenu(HMENU menu, HWND owner, kelvo::Point at, kelvo::Rect workArea, co
     menuWorkArea = workArea;
     const UniqueHook place(SetWindowsHookExW(WH_CBT, &PlaceMenu, nullptr, GetCurrentThreadId()));
     const bool fromShell = std::exchange(shellHadForeground, false);
-    MouseWatch mouse{menu, owner, HeldButton(), fromShell, at, &openingRelease};
+    const int button = std::exchange(menuButton, 0);
+    MouseWatch mouse{menu, owner, button, HeldButton(button), fromShell, at, &openingRelease};
     PressedSinceLastLook();
     const UniqueHook hook(SetWindowsHookExW(WH_MSGFILTER, &SeeMenuMouse, nullptr, GetCurrentThreadId()));
     const UniqueThreadTimer timer(SetTimer(nullptr, 0, USER_TIMER_MINIMUM, &CheckMouse));
@@ -324,10 +327,10 @@ UINT TrackMenu(HMENU menu, HWND owner, kelvo::Point at, kelvo::Rect workArea, co
 
 // ---- a move begun by a right or middle press --------------------------------------------------
 
-MoveRelease::MoveRelease(HWND window, WPARAM command, const MoveRelease* outer)
+MoveRelease::MoveRelease(HWND window, WPARAM command, const MoveRelease* outer, int pressed)
     : window_(window), ending_(outer ? outer->ending_ : 0) {
     const bool mouseMove = (command & 0xFFF0) == SC_MOVE && (command & 0x000F);
-    const int button = ButtonDown();
+    const int button = pressed ? pressed : ButtonDown();
     if (mouseMove && button != VK_LBUTTON) ending_ = button ? ReleaseOf(button) : 0;
 }
 

@@ -55,12 +55,15 @@ void Raise(HWND window);
 // Windows: moves the window out of the topmost group whatever its owner. Runs under Wine only.
 void SettleTopmost(HWND window, bool topmost);
 
-// Before a move begun by a mouse press: true once the pointer has left the drag rectangle with the
-// button held (the window then already follows by the distance dragged), false when the button
+// Before a move begun by a mouse press of `button` (0: the first one down, left first): true once
+// the pointer has left the drag rectangle with the button held (the window then already follows by the distance dragged), false when the button
 // came up first (its release has then been dispatched as usual).
 // Wine: hands a move to the window manager, which may see the release go by first and then keep the
 // window stuck to the pointer until the next click. Windows: runs its own move loop at once.
-bool DragStarted(HWND window);
+// The button is the press's, not any one down: Wine may count a button as down whose release it
+// never saw (let go after a menu's grab had gone), and a right click would then wait for that
+// button, open its menu inside the wait, and start a move when the pointer goes to an item.
+bool DragStarted(HWND window, int button);
 // Runs `track`, a pop-up menu's modal loop for `menu` asked for at `at`, and returns the chosen
 // command (0: none). Runs under Wine only; without it: `return track();`.
 // Wine: pushes a menu that does not fit right of and below the point against the edge of the
@@ -71,9 +74,9 @@ bool DragStarted(HWND window);
 //       the icon) does not get the mouse: it follows no drag and, after the release, sees no
 //       click elsewhere and no key. Windows: hands the held drag and its release to the menu.
 //       Decided by what the menu's loop has received and the thread's queue holds: while the
-//       loop has taken no button message and none waits in the queue, the button held down where
-//       the menu was asked for (also when the asynchronous state shows it only after the menu
-//       opened) is followed; its release, unless `openingRelease` (called at the release) takes it
+//       loop has taken no button message and none waits in the queue, the button that pressed
+//       for the menu (ForegroundForMenu), held down where the menu was asked for (also when the
+//       asynchronous state shows it only after the menu opened), is followed; its release, unless `openingRelease` (called at the release) takes it
 //       as the opening click's, chooses the item under it; otherwise the menu opens once more (its
 //       grab then holds). A press in the asynchronous state that is not in the queue (still held, or
 //       let go between two looks) went to another window and closes the menu; before the release of
@@ -88,18 +91,19 @@ bool DragStarted(HWND window);
 UINT TrackMenu(HMENU menu, HWND owner, kelvo::Point at, kelvo::Rect workArea, const std::function<UINT()>& track,
                const std::function<bool()>& openingRelease);
 // SetForegroundWindow for a window whose menu opens next, noting (under Wine) whether another
-// process's window was in the foreground, which TrackMenu reads.
-void ForegroundForMenu(HWND window);
+// process's window was in the foreground and which button (VK_LBUTTON, VK_RBUTTON; 0: none) pressed
+// for it, which TrackMenu reads: only that button is followed down.
+void ForegroundForMenu(HWND window, int button);
 
-// Lives for one WM_SYSCOMMAND of a window; for a move begun by the mouse, a release of the
-// right or middle button that began it ends the move.
+// Lives for one WM_SYSCOMMAND of a window; for a move begun by the mouse (by `button`, the press's,
+// or 0: the first one down), a release of the right or middle button that began it ends the move.
 // Wine: the move loop ends only on a left release, Return or Escape, so a move begun by a right or
 //       middle press goes on after that button is up, the window following the mouse.
 // Windows: documents no end for such a move; a posted release that the loop does not take is
 //          removed again, so this runs on both. Without it: nothing (no MoveRelease, no Released).
 class MoveRelease {
 public:
-    MoveRelease(HWND window, WPARAM command, const MoveRelease* outer);
+    MoveRelease(HWND window, WPARAM command, const MoveRelease* outer, int button);
     ~MoveRelease();
     MoveRelease(const MoveRelease&) = delete;
     MoveRelease& operator=(const MoveRelease&) = delete;
