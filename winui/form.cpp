@@ -384,16 +384,6 @@ LRESULT TForm::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
     }
-    const int press = msg == WM_LBUTTONDOWN || msg == WM_LBUTTONDBLCLK   ? VK_LBUTTON
-                      : msg == WM_RBUTTONDOWN || msg == WM_RBUTTONDBLCLK ? VK_RBUTTON
-                      : msg == WM_MBUTTONDOWN || msg == WM_MBUTTONDBLCLK ? VK_MBUTTON
-                                                                         : 0;
-    // A move this press starts (the face's drag) is told which button it follows.
-    struct Pressing {
-        int& now;
-        const int outer;
-        ~Pressing() { now = outer; }
-    } const pressing{pressing_, std::exchange(pressing_, press ? press : pressing_)};
     switch (msg) {
         case WM_CLOSE:
             Close();
@@ -411,13 +401,14 @@ LRESULT TForm::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
             const bool outerMoving = moving_;
             LRESULT result;
             {
-                wine::MoveRelease release(hwnd_, wParam, moveRelease_, pressing_);
+                wine::MoveRelease release(hwnd_, wParam, moveRelease_, PressingButton());
                 wine::MoveRelease* const outerRelease = std::exchange(moveRelease_, &release);
                 const bool move = (wParam & 0xFFF0) == SC_MOVE;
                 moving_ = outerMoving || move;
                 const bool byMouse = move && (wParam & 0x000F);
-                result = byMouse && !wine::DragStarted(hwnd_, pressing_) ? 0
-                                                                         : TWinControl::WndProc(msg, wParam, lParam);
+                result = byMouse && !wine::DragStarted(hwnd_, PressingButton())
+                             ? 0
+                             : TWinControl::WndProc(msg, wParam, lParam);
                 moving_ = outerMoving;
                 moveRelease_ = outerRelease;
             }

@@ -212,7 +212,6 @@ private:
     // minimised window comes back to.
     RECT normalBounds_{};
     wine::MoveRelease* moveRelease_ = nullptr;  // while a WM_SYSCOMMAND runs
-    int pressing_ = 0;  // VK_LBUTTON, VK_RBUTTON or VK_MBUTTON while its press is dispatched
     UniqueIcon iconSmall_, iconBig_;
     UniqueLibrary commonControls_;  // loaded for the hints, kept while their tooltip may live
     bool moving_ = false;  // inside the system's move loop
