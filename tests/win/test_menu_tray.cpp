@@ -1,4 +1,5 @@
 // The context menu as the option store, where it opens, and the notification-area icon.
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <functional>
@@ -280,6 +281,62 @@ TEST_F(MenuTest, ARightClickOnTheFaceOpensTheMenuAtTheMousePoint) {
         EXPECT_EQ(Popups().calls[0].y, screen.y);
         EXPECT_EQ(Popups().calls[0].owner, Hwnd());
     }
+}
+
+// Wine may count a button as down whose release it never saw (a click elsewhere let go after a
+// menu's grab had gone). A right click on the face then still opens the menu at once, and the
+// pointer going on from there to an item carries the clock nowhere.
+TEST_F(MenuTest, ARightClickOnTheFaceWhileWineCountsTheLeftButtonDownOpensTheMenuAndMovesNothing) {
+    if (!wine::Running()) GTEST_SKIP() << "a count of Wine's own: on Windows the left button would be held for real";
+    StartShown();
+    SKIP_WITHOUT_FOREGROUND(Hwnd());
+    POINT face{12, 8};
+    ClientToScreen(Form1->Panel1->Handle(), &face);
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    RECT before{};
+    GetWindowRect(Hwnd(), &before);
+    // Away from the clock, below and right of it, where the pointer goes after the menu.
+    const POINT away{std::min(before.right + 60, work.right - 10), std::min(before.bottom + 60, work.bottom - 10)};
+    const HDESK desktop = GetThreadDesktop(GetCurrentThreadId());
+    std::atomic<bool> done{false};
+    std::thread user([&] {
+        SetThreadDesktop(desktop);
+        auto right = [](bool down) {
+            INPUT in{};
+            in.type = INPUT_MOUSE;
+            in.mi.dwFlags = down ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_RIGHTUP;
+            SendInput(1, &in, sizeof(in));
+        };
+        MouseTo(away);
+        LeftButton(true);  // on the desktop, its release kept back
+        Sleep(100);
+        MouseTo(face);
+        Sleep(100);
+        right(true);
+        Sleep(50);
+        right(false);
+        Sleep(300);
+        for (int i = 1; i <= 6; ++i) {
+            MouseTo({face.x + (away.x - face.x) * i / 6, face.y + (away.y - face.y) * i / 6});
+            Sleep(30);
+        }
+        Sleep(300);
+        LeftButton(false);
+        Sleep(200);
+        done = true;
+    });
+    while (!done) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        Pump();
+    }
+    user.join();
+    Pump();
+    RECT after{};
+    GetWindowRect(Hwnd(), &after);
+    EXPECT_EQ(Popups().calls.size(), 1u) << "the right click opens one menu";
+    EXPECT_TRUE(EqualRect(&after, &before)) << "the clock moved to " << after.left << "," << after.top << " from "
+                                            << before.left << "," << before.top;
 }
 
 TEST_F(MenuTest, TheKeyboardOpensTheMenuAtTheWindow) {
