@@ -181,9 +181,7 @@ struct MouseWatch {
 };
 MouseWatch* watch = nullptr;
 
-// The button that opened the menu, if it is down now. Not any button: Wine may count one as down
-// whose release it never saw (a click elsewhere that closed the last menu, let go once its grab
-// had gone), which would hold the menu in a drag nobody makes.
+// The button that pressed for the menu if it is down now; not any (wine.h, DragStarted).
 int HeldButton(int button) { return button && GetAsyncKeyState(button) < 0 ? button : 0; }
 
 // Position of the item (not a separator) under the pointer, or -1.
@@ -238,8 +236,8 @@ void TakeKeyboard(HWND owner) {
         SetWindowPos(menuWindow, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
-bool shellHadForeground = false;  // ForegroundForMenu found another process's window in front
-int menuButton = 0;               // the button ForegroundForMenu was told pressed for the menu
+// What ForegroundForMenu found for the next menu: another process's window in front, the button.
+struct NextMenu { bool fromShell = false; int button = 0; } nextMenu;
 
 LRESULT CALLBACK SeeMenuMouse(int code, WPARAM wParam, LPARAM lParam) {
     if (code == MSGF_MENU && watch) {
@@ -294,8 +292,7 @@ void CALLBACK CheckMouse(HWND, UINT, UINT_PTR, DWORD) {
 void ForegroundForMenu(HWND window, int button) {
     DWORD process = 0;
     GetWindowThreadProcessId(GetForegroundWindow(), &process);
-    shellHadForeground = Running() && process && process != GetCurrentProcessId();
-    menuButton = button;
+    nextMenu = {Running() && process && process != GetCurrentProcessId(), button};
     SetForegroundWindow(window);
 }
 
@@ -305,8 +302,7 @@ UINT TrackMenu(HMENU menu, HWND owner, kelvo::Point at, kelvo::Rect workArea, co
     menuAt = at;
     menuWorkArea = workArea;
     const UniqueHook place(SetWindowsHookExW(WH_CBT, &PlaceMenu, nullptr, GetCurrentThreadId()));
-    const bool fromShell = std::exchange(shellHadForeground, false);
-    const int button = std::exchange(menuButton, 0);
+    const auto [fromShell, button] = std::exchange(nextMenu, NextMenu{});
     MouseWatch mouse{menu, owner, button, HeldButton(button), fromShell, at, &openingRelease};
     PressedSinceLastLook();
     const UniqueHook hook(SetWindowsHookExW(WH_MSGFILTER, &SeeMenuMouse, nullptr, GetCurrentThreadId()));
