@@ -18,6 +18,7 @@
 #include "winui/application.h"
 #include "winui/inifile.h"
 #include "winui/platform.h"
+#include "winui/wine.h"
 
 using namespace winui;
 
@@ -426,7 +427,7 @@ void TForm1::WMTrayIcon(TMessage& Msg) {
     if (IsIconic(Handle())) ShowWindow(Handle(), SW_RESTORE);
     // The menu of a notification-area icon closes on a click elsewhere only if its window is in
     // the foreground while it is open, and the posted message lets it close at once.
-    SetForegroundWindow(Handle());
+    wine::ForegroundForMenu(Handle(), event == WM_LBUTTONDOWN ? VK_LBUTTON : VK_RBUTTON);
     PopupMenu1->Popup(pt.x, pt.y);
     PostMessageW(Handle(), WM_NULL, 0, 0);
 }

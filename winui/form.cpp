@@ -401,12 +401,14 @@ LRESULT TForm::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
             const bool outerMoving = moving_;
             LRESULT result;
             {
-                wine::MoveRelease release(hwnd_, wParam, moveRelease_);
+                wine::MoveRelease release(hwnd_, wParam, moveRelease_, PressingButton());
                 wine::MoveRelease* const outerRelease = std::exchange(moveRelease_, &release);
                 const bool move = (wParam & 0xFFF0) == SC_MOVE;
                 moving_ = outerMoving || move;
                 const bool byMouse = move && (wParam & 0x000F);
-                result = byMouse && !wine::DragStarted(hwnd_) ? 0 : TWinControl::WndProc(msg, wParam, lParam);
+                result = byMouse && !wine::DragStarted(hwnd_, PressingButton())
+                             ? 0
+                             : TWinControl::WndProc(msg, wParam, lParam);
                 moving_ = outerMoving;
                 moveRelease_ = outerRelease;
             }

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/geometry.h"
+#include "core/opening_click.h"
 #include "winui/platform.h"
 #include "winui/wine.h"
 
@@ -11,40 +12,28 @@ namespace winui {
 
 namespace {
 
-// A menu opened by a press (the notification icon's) may open under the pointer, when the screen
-// pushes it there; the release of that same press must not choose the item it lands on. It is the
-// first release the menu's loop sees before any press of its own; within the drag rectangle of
-// where the menu opened it is kept from the menu, which stays open. A drag onto an item chooses it.
-struct OpeningPress {
-    kelvo::Point at;
-    bool pending = true;  // no button message seen yet
-};
-OpeningPress* openingPress = nullptr;
+// The click that opened the open menu (the notification icon's press), judged by one rule for
+// whichever path delivers its messages: the menu's loop (KeepOpeningClick) or, under Wine, the
+// watch of a press the loop never saw (wine::TrackMenu).
+kelvo::OpeningClick* openingClick = nullptr;
 
-LRESULT CALLBACK KeepOpeningRelease(int code, WPARAM wParam, LPARAM lParam) {
-    if (code == MSGF_MENU && openingPress && openingPress->pending) {
+bool KeepForOpeningClick(kelvo::ButtonMessage message, POINT pt, DWORD time) {
+    const kelvo::ClickLimits limits{GetSystemMetrics(SM_CXDRAG), GetSystemMetrics(SM_CYDRAG),
+                                    GetSystemMetrics(SM_CXDOUBLECLK), GetSystemMetrics(SM_CYDOUBLECLK),
+                                    GetDoubleClickTime()};
+    return openingClick && openingClick->keep(message, {pt.x, pt.y}, time, limits);
+}
+
+LRESULT CALLBACK KeepOpeningClick(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == MSGF_MENU) {
         const MSG& msg = *reinterpret_cast<const MSG*>(lParam);
-        switch (msg.message) {
-            case WM_LBUTTONDOWN:
-            case WM_RBUTTONDOWN:
-            case WM_MBUTTONDOWN:
-            case WM_LBUTTONDBLCLK:
-            case WM_RBUTTONDBLCLK:
-            case WM_MBUTTONDBLCLK:
-                openingPress->pending = false;
-                break;
-            case WM_LBUTTONUP:
-            case WM_RBUTTONUP:
-            case WM_MBUTTONUP:
-                openingPress->pending = false;
-                if (kelvo::withinDragRect(openingPress->at, {msg.pt.x, msg.pt.y}, GetSystemMetrics(SM_CXDRAG),
-                                          GetSystemMetrics(SM_CYDRAG))) {
-                    return TRUE;  // taken from the queue unseen
-                }
-                break;
-            default:
-                break;
-        }
+        const UINT m = msg.message;
+        const bool press = m == WM_LBUTTONDOWN || m == WM_RBUTTONDOWN || m == WM_MBUTTONDOWN || m == WM_LBUTTONDBLCLK ||
+                           m == WM_RBUTTONDBLCLK || m == WM_MBUTTONDBLCLK;
+        const bool release = m == WM_LBUTTONUP || m == WM_RBUTTONUP || m == WM_MBUTTONUP;
+        if ((press || release) &&
+            KeepForOpeningClick(press ? kelvo::ButtonMessage::Press : kelvo::ButtonMessage::Release, msg.pt, msg.time))
+            return TRUE;  // taken from the queue unseen
     }
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
@@ -97,17 +86,29 @@ void TPopupMenu::Popup(int x, int y) {
     // may be another (the window's, for the keyboard).
     POINT pointer{x, y};
     ::GetCursorPos(&pointer);
-    OpeningPress press{{pointer.x, pointer.y}};
-    OpeningPress* const outer = std::exchange(openingPress, &press);
+    // Opened by the keyboard (at the window, not at the pointer): no click to keep.
+    kelvo::OpeningClick click({pointer.x, pointer.y}, GetTickCount(),
+                              kelvo::withinDragRect({x, y}, {pointer.x, pointer.y}, GetSystemMetrics(SM_CXDRAG),
+                                                    GetSystemMetrics(SM_CYDRAG)));
+    kelvo::OpeningClick* const outer = std::exchange(openingClick, &click);
     UINT chosen = 0;
     {
-        const UniqueHook hook(SetWindowsHookExW(WH_MSGFILTER, &KeepOpeningRelease, nullptr, GetCurrentThreadId()));
-        chosen = wine::TrackMenu(menu.get(), Owner, [&] {
+        const UniqueHook hook(SetWindowsHookExW(WH_MSGFILTER, &KeepOpeningClick, nullptr, GetCurrentThreadId()));
+        MONITORINFO monitor{sizeof(monitor)};
+        GetMonitorInfoW(MonitorFromPoint({x, y}, MONITOR_DEFAULTTONEAREST), &monitor);
+        const RECT& work = monitor.rcWork;
+        const kelvo::Rect workArea{work.left, work.top, work.right, work.bottom};
+        const auto track = [&] {
             return static_cast<UINT>(System().TrackPopup(
                 menu.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_LEFTALIGN | TPM_TOPALIGN, x, y, Owner, nullptr));
-        });
+        };
+        const auto keepRelease = [] {
+            POINT at{};
+            return GetCursorPos(&at) && KeepForOpeningClick(kelvo::ButtonMessage::Release, at, GetTickCount());
+        };
+        chosen = wine::TrackMenu(menu.get(), Owner, {x, y}, workArea, track, keepRelease);
     }
-    openingPress = outer;
+    openingClick = outer;
     menu.reset();
     if (chosen >= 1 && chosen <= items_.size()) items_[chosen - 1]->Click();
 }

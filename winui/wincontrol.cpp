@@ -99,6 +99,12 @@ void TWinControl::PaintContent(HDC dc, const RECT& area) {
     }
 }
 
+namespace {
+int pressing = 0;
+}  // namespace
+
+int PressingButton() { return pressing; }
+
 bool TWinControl::MouseMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     TMouseButton button;
     bool down;
@@ -121,7 +127,10 @@ bool TWinControl::MouseMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         // The second press of a double-click still presses (the face's drag starts on it) but
         // is no click: a link would open twice.
         pressed_ = msg == WM_LBUTTONDOWN ? target : nullptr;
+        const int vk = button == mbLeft ? VK_LBUTTON : button == mbRight ? VK_RBUTTON : VK_MBUTTON;
+        const int outer = std::exchange(pressing, vk);
         if (target->OnMouseDown) target->OnMouseDown(target, button, shift, x, y);
+        pressing = outer;
     } else {
         if (target->OnMouseUp) target->OnMouseUp(target, button, shift, x, y);
         if (button == mbLeft && pressed_ == target && target->OnClick) {

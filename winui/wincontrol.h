@@ -57,6 +57,10 @@ private:
     TControl* pressed_ = nullptr;
 };
 
+// The button (VK_LBUTTON, VK_RBUTTON, VK_MBUTTON) whose press a window of ours is handing to its
+// OnMouseDown, or 0: a move that a press starts (the face's drag) follows that button.
+int PressingButton();
+
 enum TAlign { alNone, alClient };
 
 class TPanel : public TWinControl {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/geometry.h"
+#include "core/menu_place.h"
 #include "winui/handles.h"
 
 namespace winui::wine {
@@ -21,10 +22,11 @@ namespace {
 // Wine gives a window manager this long to take a shown window before it withdraws it; one
 // answers within milliseconds.
 constexpr DWORD kNoWindowManagerMs = 1000;
-bool nobodyManages = false;  // a withdrawal of ours waited that long: no window manager runs
+// Withdrawals in a row that waited that long: one may be a loaded machine, two mean nobody manages.
+int slowWithdrawals = 0;
 
 void NoteWithdrawal(DWORD started) {
-    if (GetTickCount() - started >= kNoWindowManagerMs) nobodyManages = true;
+    slowWithdrawals = GetTickCount() - started >= kNoWindowManagerMs ? slowWithdrawals + 1 : 0;
 }
 
 // Wine's desktop is the X screen, not a virtual desktop (which has an X window of its own).
@@ -34,7 +36,7 @@ bool OnXScreen() {
 }
 }  // namespace
 
-bool UnderWindowManager() { return OnXScreen() && !nobodyManages; }
+bool UnderWindowManager() { return OnXScreen() && slowWithdrawals < 2; }
 
 DWORD FrameStyle() { return UnderWindowManager() ? WS_MINIMIZEBOX : 0; }
 
@@ -59,7 +61,7 @@ void RestackOnTop(HWND window) {
 
 void Raise(HWND window) {
     if (!OnXScreen() || !IsWindowVisible(window)) return;
-    if (nobodyManages) {
+    if (!UnderWindowManager()) {
         RestackOnTop(window);
         return;
     }
@@ -76,7 +78,7 @@ void Raise(HWND window) {
     // not wait before that unmap, so an X screen nobody manages can look managed: the pass through
     // the topmost group runs either way (a window manager has put the window on top already).
     RestackOnTop(window);
-    if (nobodyManages) return;
+    if (!UnderWindowManager()) return;
     // The window manager may report the new frame late or shifted; the window stays where it was.
     SetWindowPos(window, nullptr, where.left, where.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
@@ -121,9 +123,9 @@ void SettleTopmost(HWND window, bool topmost) {
     SetWindowLongPtrW(window, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
 }
 
-bool DragStarted(HWND window) {
+bool DragStarted(HWND window, int pressed) {
     if (!Running()) return true;
-    const int button = ButtonDown();
+    const int button = pressed ? pressed : ButtonDown();
     if (!button) return true;
     const UINT release = ReleaseOf(button);
     const DWORD at = GetMessagePos();
@@ -161,66 +163,88 @@ bool DragStarted(HWND window) {
 namespace {
 
 // As long as the menu's own loop has seen no button message: the item under the held pointer is
-// highlighted, a release over an item chooses it unless it is where the press went down, any
-// other release opens the menu once more (now its grab holds), and a press it could not see
-// closes it, as that press would have.
+// highlighted, a release over an item chooses it unless the caller keeps it, any other opens the
+// menu once more (now its grab holds), and a press it could not see closes it, as that press would have.
 struct MouseWatch {
     HMENU menu = nullptr;
     HWND owner = nullptr;
-    DWORD opened = 0;           // tick count when the menu opened
-    int held = 0;               // VK_LBUTTON or VK_RBUTTON, down when the menu opened
+    int button = 0;             // VK_LBUTTON or VK_RBUTTON that pressed the icon, or 0
+    int held = 0;               // that button, while it is followed down
+    bool retake = false;        // the keyboard is to be taken back from the shell once the loop runs
+    kelvo::Point press;         // where the menu was asked for: the pointer, for a press
+    const std::function<bool()>* openingRelease;  // true for the release the menu's caller keeps
     bool menuHasMouse = false;  // the menu's loop took a button message
     bool ended = false;         // EndMenu called for the current opening
     bool reopen = false;
     int highlighted = -1;       // position of the item highlighted for the held pointer
     UINT chosen = 0;            // command of the item the button was released over
-    POINT press{};              // the pointer when the held button was first seen down
-    DWORD otherPress = 0;       // tick count (never 0) when another press was first seen, or 0
 };
 MouseWatch* watch = nullptr;
 
-// The shell's press can reach us a moment before the asynchronous state shows its button down, so
-// a menu opened with no button down watches this long for one.
-constexpr DWORD kHeldSettleMs = 150;
-// Wine may show a press in the asynchronous state before its message reaches the menu's loop (a
-// click on an item right after the menu opened, on a busy machine): a press counts as one the loop
-// cannot see only when the loop has taken no button message this long after it.
-constexpr DWORD kPressReachesLoopMs = 150;
-
-int HeldButton() {
-    return GetAsyncKeyState(VK_LBUTTON) < 0 ? VK_LBUTTON : GetAsyncKeyState(VK_RBUTTON) < 0 ? VK_RBUTTON : 0;
-}
+// The button that pressed for the menu if it is down now; not any (wine.h, DragStarted).
+int HeldButton(int button) { return button && GetAsyncKeyState(button) < 0 ? button : 0; }
 
 // Position of the item (not a separator) under the pointer, or -1.
 int ItemUnderPointer(HMENU menu) {
     POINT pt{};
-    if (!GetCursorPos(&pt)) return -1;
-    const int pos = MenuItemFromPoint(nullptr, menu, pt);
-    if (pos < 0 || (GetMenuState(menu, static_cast<UINT>(pos), MF_BYPOSITION) & MF_SEPARATOR)) return -1;
-    return pos;
-}
-
-bool ReleasedWhereItWentDown(const MouseWatch& w) {
-    POINT pt{};
-    if (!GetCursorPos(&pt)) return false;
-    return kelvo::withinDragRect({w.press.x, w.press.y}, {pt.x, pt.y}, GetSystemMetrics(SM_CXDRAG),
-                                 GetSystemMetrics(SM_CYDRAG));
+    const int pos = GetCursorPos(&pt) ? MenuItemFromPoint(nullptr, menu, pt) : -1;
+    return pos < 0 || (GetMenuState(menu, static_cast<UINT>(pos), MF_BYPOSITION) & MF_SEPARATOR) ? -1 : pos;
 }
 
 // Bit 0 of the asynchronous state: pressed since the last look. Both buttons are read, so both reset.
 bool PressedSinceLastLook() {
-    const bool left = GetAsyncKeyState(VK_LBUTTON) & 1;
-    const bool right = GetAsyncKeyState(VK_RBUTTON) & 1;
-    return left || right;
+    return ((GetAsyncKeyState(VK_LBUTTON) & 1) | (GetAsyncKeyState(VK_RBUTTON) & 1)) != 0;
 }
+
+// The menu's window, made where Wine pushed it, is shown with the point as its corner.
+kelvo::Point menuAt;
+kelvo::Rect menuWorkArea;
+HWND menuWindow = nullptr;
+WNDPROC menuProc = nullptr;
+LRESULT CALLBACK PlacedMenuProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_WINDOWPOSCHANGING) {
+        WINDOWPOS& pos = *reinterpret_cast<WINDOWPOS*>(lParam);
+        RECT r{0, 0, pos.cx, pos.cy};  // the size it is given, or the one it has
+        if (pos.flags & SWP_NOSIZE) GetWindowRect(window, &r);
+        const kelvo::Point p = kelvo::menuTopLeft(menuAt, r.right - r.left, r.bottom - r.top, menuWorkArea);
+        pos.x = p.x;
+        pos.y = p.y;
+        pos.flags &= ~static_cast<UINT>(SWP_NOMOVE);
+    }
+    return CallWindowProcW(menuProc, window, message, wParam, lParam);
+}
+
+LRESULT CALLBACK PlaceMenu(int code, WPARAM wParam, LPARAM lParam) {
+    const HWND window = reinterpret_cast<HWND>(wParam);
+    if (code == HCBT_CREATEWND && GetClassLongPtrW(window, GCW_ATOM) == 0x8000) {  // "#32768"
+        menuWindow = window;
+        const LONG_PTR placed = reinterpret_cast<LONG_PTR>(&PlacedMenuProc);
+        menuProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(window, GWLP_WNDPROC, placed));
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// The focus taken away and given back: Wine then puts the X input focus and the X window on top
+// again, over the menu, which goes back over it by a real change of place (none changes nothing).
+void TakeKeyboard(HWND owner) {
+    if (GetForegroundWindow() != owner) return;
+    const HWND focus = GetFocus();
+    SetFocus(nullptr);
+    SetFocus(focus ? focus : owner);
+    if (!IsWindowVisible(menuWindow)) return;
+    for (const HWND after : {HWND_NOTOPMOST, HWND_TOPMOST})
+        SetWindowPos(menuWindow, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+// What ForegroundForMenu found for the next menu: another process's window in front, the button.
+struct NextMenu { bool fromShell = false; int button = 0; } nextMenu;
 
 LRESULT CALLBACK SeeMenuMouse(int code, WPARAM wParam, LPARAM lParam) {
     if (code == MSGF_MENU && watch) {
-        const UINT message = reinterpret_cast<const MSG*>(lParam)->message;
-        if (message == WM_LBUTTONDOWN || message == WM_LBUTTONUP || message == WM_RBUTTONDOWN ||
-            message == WM_RBUTTONUP) {
-            watch->menuHasMouse = true;
-        }
+        // The menu is shown and its loop runs: only now does the focus set again hold.
+        if (std::exchange(watch->retake, false)) TakeKeyboard(watch->owner);
+        const UINT m = reinterpret_cast<const MSG*>(lParam)->message;
+        watch->menuHasMouse |= m == WM_LBUTTONDOWN || m == WM_LBUTTONUP || m == WM_RBUTTONDOWN || m == WM_RBUTTONUP;
     }
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
@@ -231,24 +255,23 @@ void Highlight(const MouseWatch& w, int pos, UINT how) {
 
 void CALLBACK CheckMouse(HWND, UINT, UINT_PTR, DWORD) {
     if (!watch || watch->menuHasMouse || watch->ended) return;
+    if (HIWORD(GetQueueStatus(QS_MOUSEBUTTON))) return;  // the loop's to take; a press not there went elsewhere
     if (!watch->held) {
-        if (GetTickCount() - watch->opened > kHeldSettleMs) return;  // opened with no button held
-        watch->held = HeldButton();
-        if (watch->held) {
-            PressedSinceLastLook();
-            GetCursorPos(&watch->press);
-        }
-        return;
-    }
-    if (!watch->otherPress && PressedSinceLastLook()) watch->otherPress = GetTickCount() | 1;
-    if (watch->otherPress) {
-        if (GetTickCount() - watch->otherPress < kPressReachesLoopMs) return;
+        // Held where the menu opened: the shell's press, late in the asynchronous state. Pressed
+        // elsewhere, held or already let go between two looks on a busy machine: a click elsewhere.
+        watch->held = HeldButton(watch->button);
+        if (!PressedSinceLastLook() && !watch->held) return;
+        POINT pt{};
+        if (GetCursorPos(&pt) && kelvo::withinDragRect(watch->press, {pt.x, pt.y}, GetSystemMetrics(SM_CXDRAG),
+                                                       GetSystemMetrics(SM_CYDRAG))) return;
+        watch->held = 0;
+        watch->ended = true;
+    } else if (PressedSinceLastLook()) {
         watch->ended = true;  // a click elsewhere: the menu closes
     } else if (GetAsyncKeyState(watch->held) >= 0) {
         watch->held = 0;
-        // The release of the press that opened the menu, where it went down, is no choice: it
-        // lands on an item only when the menu was pushed under the pointer.
-        const int pos = ReleasedWhereItWentDown(*watch) ? -1 : ItemUnderPointer(watch->menu);
+        // Over an item beside the menu (PlaceMenu) unless the opening click's own, which leaves it open.
+        const int pos = (*watch->openingRelease)() ? -1 : ItemUnderPointer(watch->menu);
         if (pos >= 0) watch->chosen = GetMenuItemID(watch->menu, pos);
         watch->ended = true;
         watch->reopen = pos < 0;
@@ -260,74 +283,50 @@ void CALLBACK CheckMouse(HWND, UINT, UINT_PTR, DWORD) {
         watch->highlighted = pos;
         return;
     }
-    // The mark is the item's own state, which the menu keeps when it opens again.
-    if (watch->highlighted >= 0) Highlight(*watch, watch->highlighted, MF_UNHILITE);
-    watch->highlighted = -1;
+    watch->highlighted = -1;  // Wine clears the mark as the menu is shown again
     EndMenu();
-}
-
-// The focus taken away and given back: Wine then puts the X input focus on the window again.
-void TakeKeyboard(HWND owner) {
-    if (GetForegroundWindow() != owner) return;
-    const HWND focus = GetFocus();
-    SetFocus(nullptr);
-    SetFocus(focus ? focus : owner);
-}
-
-// The shell handles the press and release on its icon after they have reached us, and its
-// taking of the X focus then comes after ours: the keyboard is taken back once more this late.
-constexpr UINT kShellSettleMs = 250;
-HWND keyboardOwner = nullptr;
-UINT_PTR keyboardTimer = 0;
-
-void CALLBACK TakeKeyboardLate(HWND, UINT, UINT_PTR, DWORD) {
-    KillTimer(nullptr, keyboardTimer);
-    keyboardTimer = 0;
-    if (IsWindow(keyboardOwner)) TakeKeyboard(keyboardOwner);
-}
-
-void TakeKeyboardNowAndLate(HWND owner) {
-    TakeKeyboard(owner);
-    keyboardOwner = owner;
-    if (keyboardTimer) KillTimer(nullptr, keyboardTimer);
-    keyboardTimer = SetTimer(nullptr, 0, kShellSettleMs, &TakeKeyboardLate);
 }
 
 }  // namespace
 
-UINT TrackMenu(HMENU menu, HWND owner, const std::function<UINT()>& track) {
+void ForegroundForMenu(HWND window, int button) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(GetForegroundWindow(), &process);
+    nextMenu = {Running() && process && process != GetCurrentProcessId(), button};
+    SetForegroundWindow(window);
+}
+
+UINT TrackMenu(HMENU menu, HWND owner, kelvo::Point at, kelvo::Rect workArea, const std::function<UINT()>& track,
+               const std::function<bool()>& openingRelease) {
     if (!Running()) return track();
-    MouseWatch mouse;
-    mouse.menu = menu;
-    mouse.owner = owner;
-    mouse.opened = GetTickCount();
-    mouse.held = HeldButton();
-    GetCursorPos(&mouse.press);
+    menuAt = at;
+    menuWorkArea = workArea;
+    const UniqueHook place(SetWindowsHookExW(WH_CBT, &PlaceMenu, nullptr, GetCurrentThreadId()));
+    const auto [fromShell, button] = std::exchange(nextMenu, NextMenu{});
+    MouseWatch mouse{menu, owner, button, HeldButton(button), fromShell, at, &openingRelease};
     PressedSinceLastLook();
     const UniqueHook hook(SetWindowsHookExW(WH_MSGFILTER, &SeeMenuMouse, nullptr, GetCurrentThreadId()));
     const UniqueThreadTimer timer(SetTimer(nullptr, 0, USER_TIMER_MINIMUM, &CheckMouse));
     MouseWatch* const outer = std::exchange(watch, &mouse);
-    TakeKeyboardNowAndLate(owner);
     UINT chosen = track();
     if (!chosen) chosen = mouse.chosen;
     if (mouse.reopen && !chosen) {
         mouse.reopen = mouse.ended = false;
-        mouse.otherPress = 0;
-        TakeKeyboardNowAndLate(owner);
+        mouse.retake = fromShell;
         chosen = track();
     }
     // The release of a drag onto an item reaches the shell as the menu closes.
-    if (mouse.held || mouse.menuHasMouse) TakeKeyboardNowAndLate(owner);
+    if (fromShell && (mouse.held || mouse.menuHasMouse)) TakeKeyboard(owner);
     watch = outer;
     return chosen;
 }
 
 // ---- a move begun by a right or middle press --------------------------------------------------
 
-MoveRelease::MoveRelease(HWND window, WPARAM command, const MoveRelease* outer)
+MoveRelease::MoveRelease(HWND window, WPARAM command, const MoveRelease* outer, int pressed)
     : window_(window), ending_(outer ? outer->ending_ : 0) {
     const bool mouseMove = (command & 0xFFF0) == SC_MOVE && (command & 0x000F);
-    const int button = ButtonDown();
+    const int button = pressed ? pressed : ButtonDown();
     if (mouseMove && button != VK_LBUTTON) ending_ = button ? ReleaseOf(button) : 0;
 }
 

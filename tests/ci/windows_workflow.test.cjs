@@ -175,7 +175,7 @@ test("the workflow allows exactly the in-process tests that can skip to skip, ea
   for (const [i, [name, why]] of allowed.entries()) assert.ok(name && why, `"Suite.Test: why": ${lines[i]}`);
   const names = allowed.map(([name]) => name);
   assert.deepEqual([...names].sort(), skippableTests());
-  assert.equal(names.length, 9, "the six input and foreground tests and the three that run under Wine only");
+  assert.equal(names.length, 10, "the six input and foreground tests and the four that run under Wine only");
 
   const green = runCheck(names, ["LayerTest.Paints"]);
   assert.equal(green.status, 0, green.log);

@@ -13,6 +13,7 @@ import re
 import select
 import shutil
 import signal
+import socket
 import struct
 import subprocess
 import time
@@ -221,6 +222,95 @@ class Image:
         if len(rows) != height * stride or any(rows[y * stride] for y in range(height)):
             raise ValueError(f"{path}: rows with filters or of the wrong length")
         return cls(width, height, b"".join(rows[y * stride + 1:(y + 1) * stride] for y in range(height)))
+
+
+class XScreen:
+    """A connection of the harness's own to the X server, for pictures of a rectangle of the root
+    window within a millisecond (import takes a tenth of a second): what the screen shows, as often
+    as a watch over time needs. The X protocol's set-up and GetImage, no authorisation (Xvfb asks none)."""
+
+    def __init__(self, display):
+        number = display.split(":")[1].split(".")[0]
+        self.sock = None
+        # The abstract socket first: the Wine 10 run's chroot shares it, not the host's /tmp.
+        for address in ("\0/tmp/.X11-unix/X" + number, "/tmp/.X11-unix/X" + number):
+            sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+            try:
+                sock.connect(address)
+                self.sock = sock
+                break
+            except OSError:
+                sock.close()
+        if self.sock is None:
+            raise AssertionError(f"no X server at {display}")
+        self.sock.settimeout(10)
+        self.sock.sendall(struct.pack("<BxHHHHxx", 0x6C, 11, 0, 0, 0))  # little-endian, X11.0, no auth
+        head = self._read(8)
+        setup = self._read(struct.unpack("<H", head[6:8])[0] * 4)
+        if head[0] != 1:
+            raise AssertionError(f"the X server refused the connection: {setup[:head[1]]!r}")
+        vendor, formats = struct.unpack("<H", setup[16:18])[0], setup[21]
+        screens = 32 + (vendor + 3) // 4 * 4 + 8 * formats
+        self.root = struct.unpack("<I", setup[screens:screens + 4])[0]
+
+    def _read(self, n):
+        data = bytearray()
+        while len(data) < n:
+            chunk = self.sock.recv(n - len(data))
+            if not chunk:
+                raise AssertionError("the X server closed the connection")
+            data += chunk
+        return bytes(data)
+
+    def grab(self, rect):
+        """The Image of root-window rect (l, t, r, b); the screen is 24 bits deep, 32 bits a pixel."""
+        l, t, r, b = rect
+        self.sock.sendall(struct.pack("<BBHIhhHHI", 73, 2, 5, self.root, l, t, r - l, b - t, 0xFFFFFFFF))
+        head = self._read(32)
+        while head[0] > 1:  # an event every client gets (MappingNotify, as xdotool types)
+            head = self._read(32)
+        if head[0] != 1:
+            raise AssertionError(f"X error {head[1]} on GetImage of {rect}")
+        data = self._read(struct.unpack("<I", head[4:8])[0] * 4)
+        rgb = bytearray((r - l) * (b - t) * 3)
+        rgb[0::3], rgb[1::3], rgb[2::3] = data[2::4], data[1::4], data[0::4]
+        return Image(r - l, b - t, rgb)
+
+    def close(self):
+        self.sock.close()
+
+
+def watch_still(screen, rect, seconds=1.5, interval=0.02, what="the picture", save=None):
+    """Watches screen rect from its first full picture (the first that the next look, a moment later,
+    finds alike) for `seconds`, a look at most every `interval`; AssertionError at the first look that
+    differs from that picture, saying when. save(name, image) keeps the two pictures then. The picture."""
+    first = screen.grab(rect)
+    end = time.monotonic() + 5
+    while True:
+        time.sleep(interval)
+        again = screen.grab(rect)
+        if again.data == first.data:
+            break
+        if time.monotonic() > end:
+            raise AssertionError(f"{what} did not settle within 5 s")
+        first = again
+    start = last = time.monotonic()
+    watched = 0.0
+    while watched < seconds:
+        time.sleep(interval)
+        shot = screen.grab(rect)
+        now = time.monotonic()
+        # A gap over 50 ms (the harness held up on a loaded machine) vouches for nothing: the watch
+        # goes on for that much longer.
+        watched += now - last if now - last <= 0.05 else 0.0
+        last = now
+        if shot.data != first.data:
+            if save:
+                save("still_first.png", first)
+                save("still_changed.png", shot)
+            raise AssertionError(f"{what} changed {now - start:.2f} s after its first full picture "
+                                 f"({len(shot.differing_pixels(first))} pixels)")
+    return first
 
 
 def _reg_key_line(key):
@@ -565,6 +655,9 @@ class Session:
 
     def _teardown(self):
         _open_sessions.discard(self)
+        if getattr(self, "_xscreen", None) is not None:
+            self._xscreen.close()
+            self._xscreen = None
         _kill_group(self.clock_process)
         if self._probe is not None:
             self._probe.close()
@@ -655,6 +748,20 @@ class Session:
 
     # ---- screen, mouse, keys ----------------------------------------------------------------------
 
+    def xscreen(self):
+        """The session's own connection to its X server (XScreen), made at the first call."""
+        if getattr(self, "_xscreen", None) is None:
+            self._xscreen = XScreen(self.display)
+        return self._xscreen
+
+    def watch_still(self, rect, what, seconds=1.5):
+        """What the user sees of screen rect over time: watch_still on this session's screen, the
+        pictures kept in the work folder when it changes; the picture."""
+        self._shots += 1
+        prefix = f"watch{self._shots:02d}"
+        return watch_still(self.xscreen(), rect, seconds, what=what,
+                           save=lambda name, img: img.save_png(self.folder / f"{prefix}_{name}"))
+
     def grab(self):
         """The X root window now, without saving it."""
         width, height = self.desktop
@@ -733,6 +840,16 @@ class Session:
         if answer["open"]:
             raise AssertionError(f"the popup menu is still open after {timeout} s")
         return True
+
+    def watch_menu(self, rect, how):
+        """The open menu at rect watched for 1.5 s from its first full picture: it stays as it was,
+        and none of the clock's colours shows in it (nothing of the clock is drawn over it); the picture."""
+        picture = self.watch_still(rect, f"the menu opened by {how}")
+        over = [c for c in (WINDOW_BLUE, GLYPH_GROUND, GLYPH_INK) if picture.count(c)]
+        if over:
+            picture.save_png(self.folder / f"watch{self._shots:02d}_menu_covered.png")
+            raise AssertionError(f"the clock's colours {over} in the menu opened by {how}")
+        return picture
 
     def open_menu(self, point=None):
         """Right click on the clock face (or at point); waits until the popup shows; its rect."""

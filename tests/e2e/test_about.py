@@ -117,6 +117,9 @@ class AboutTest(SharedSessionTest):
         self.assertEqual(again["rect"], about["rect"])
         wait_until(lambda: s.probe("windows")[0]["foreground"] == about["hwnd"], timeout=5,
                    what="the About window in the foreground")
+        # In front from its first full picture on, for 1.5 s (the pointer off its links' tips).
+        s.move(5, 5)
+        s.watch_still(about["rect"], "About chosen again")
 
         # Dragged by its title bar, closed with OK, shown again: where it was left.
         al, at, ar, _ = about["rect"]

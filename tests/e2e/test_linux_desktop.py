@@ -9,7 +9,7 @@ import threading
 import time
 import unittest
 
-from kelvo_e2e import PREFIX_TEMPLATE, Session, _kill_group, _Probe, clone_prefix, wait_until
+from kelvo_e2e import PREFIX_TEMPLATE, Session, _kill_group, _Probe, clone_prefix, wait_until, wine_major
 
 START = (200, 150)
 FROZEN = "2015-12-26 09:05:07"  # the clock stands still, so pictures of the face can be compared
@@ -135,13 +135,15 @@ class DesktopSession(Session):
         return self.grab().crop(left, top, left + width, top + height)
 
     def tray_icon(self):
-        """Centre of Wine's 22 x 22 icon window, docked and shown in the panel, or None. The icon is
-        a new window each time the clock registers it again (a change of the title bar does)."""
+        """Centre of Wine's icon window, docked and shown in the panel (22 x 22 in tint2's, 24 x 24 in
+        icewm's), or None. The icon is a new window each time the clock registers it again (a change
+        of the title bar does)."""
         for line in self.x("xwininfo", "-root", "-tree").splitlines():
-            m = re.search(r'(0x[0-9a-f]+) .*\("explorer\.exe" "explorer\.exe"\)\s+22x22\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+)',
+            m = re.search(r'(0x[0-9a-f]+) .*\("explorer\.exe" "explorer\.exe"\)\s+(2[24])x\2\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+)',
                           line)
             if m and "IsViewable" in self.x("xwininfo", "-id", m.group(1)):
-                return int(m.group(2)) + 11, int(m.group(3)) + 11
+                half = int(m.group(2)) // 2
+                return int(m.group(3)) + half, int(m.group(4)) + half
         return None
 
     def menu_window(self):
@@ -163,13 +165,14 @@ class DesktopSession(Session):
         return self.menu_window() is not None
 
     def wait_menu_closed(self):
-        if self.menu_open():
-            self.key("Escape")
-        try:
-            wait_until(lambda: not self.menu_open(), timeout=3, what="the menu closed by Escape")
-        except AssertionError:
-            self.click(5, 5)  # a click elsewhere closes it too
-            wait_until(lambda: not self.menu_open(), timeout=5, what="the menu closed")
+        """Escape, and nothing else, closes the open menu."""
+        self.key("Escape")
+        wait_until(lambda: not self.menu_open(), timeout=5, what="the menu closed by Escape")
+
+    def watch_open_menu(self, how):
+        """The open menu, as X shows it, watched for 1.5 s from its first full picture (watch_menu)."""
+        left, top, width, height = wait_until(self.menu_window, timeout=10, what=f"the menu opened by {how}")
+        return self.watch_menu((left, top, left + width, top + height), how)
 
     def open_menu_on_face(self, w):
         """Right click on the clock's face; the open menu's rectangle and the y of its three separators."""
@@ -209,8 +212,13 @@ class DesktopSession(Session):
                                   "another program"], env=dict(self._base_env(), DISPLAY=self.display),
                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
         try:
-            yield wait_until(lambda: self.named("xmessage", wm_class="Xmessage"), timeout=10,
-                             what="the other program's window")
+            xmsg = wait_until(lambda: self.named("xmessage", wm_class="Xmessage"), timeout=10,
+                              what="the other program's window")
+            if self.wm:
+                # A window manager focuses a new window once it has mapped it, which on a loaded
+                # machine comes after a click meant for the clock: the desktop settled first.
+                wait_until(lambda: self.active() == xmsg, timeout=10, what="the other program's window active")
+            yield xmsg
         finally:
             _kill_group(other)
 
@@ -262,6 +270,25 @@ class MinimisedByTheWindowManagerTest(unittest.TestCase):
 class AboutToTheFrontTest(unittest.TestCase):
     RECHOICES = 5
 
+    def watch_every_menu(self, s, clock):
+        """The menu opened each way stays as it first showed, over the clock, until it closes."""
+        left, top, _, _ = s.geometry(clock)
+        icon = wait_until(s.tray_icon, timeout=20, what="the clock's icon in the tray")
+        for how in ("a right click on the face", "shift+F10", "Menu", "button 1 on the icon", "button 3 on the icon"):
+            with self.subTest(wm=s.wm, opened_by=how):
+                if how.startswith("button"):
+                    s.click(*icon, int(how.split()[1]))
+                    s.move(5, 5)  # off the icon, whose tooltip would come over the menu
+                elif how.startswith("a right"):
+                    s.click(left + 16, top + 12, 3)
+                else:
+                    s.click(left + 16, top + 12)  # the clock in front, to take the keys
+                    wait_until(lambda: s.active() == clock, timeout=5, what="the clock active")
+                    s.key(how)
+                s.watch_open_menu(how)
+                s.click(5, 5)  # a click elsewhere closes it (icewm keeps the keys from a menu opened by a press)
+                wait_until(lambda: not s.menu_open(), timeout=5, what="the menu closed")
+
     def about_where(self, s, about):
         """X's rectangle of About's window and Wine's rectangle of its client area, as (l, t, r, b)."""
         left, top, width, height = s.geometry(about)
@@ -274,6 +301,7 @@ class AboutToTheFrontTest(unittest.TestCase):
                                                      shell_log=True) as s:
                 clock = wait_until(lambda: s.named(CLOCK_TITLE), timeout=40, what="the clock's X window")
                 s.wait_face(clock)
+                self.watch_every_menu(s, clock)
                 s.choose_about(clock)
                 about = wait_until(lambda: s.named(ABOUT_TITLE), timeout=10, what="the About window")
                 wait_until(lambda: s.wm_state(about) == ("Normal", "IsViewable"), timeout=10, what="About shown")
@@ -303,6 +331,10 @@ class AboutToTheFrontTest(unittest.TestCase):
                         time.sleep(0.3)
                         self.assertEqual(self.about_where(s, about), (x_rect, x_rect),
                                          f"About's place, by X and by Wine, after choice {choice + 1}")
+                        if choice == self.RECHOICES - 1:
+                            # And there it stays, over the other window (the pointer off its links' tips).
+                            s.move(5, 5)
+                            s.watch_still(x_rect, f"About chosen again under {wm}")
                 s.screenshot(f"about_in_front_{wm}.png")
                 # A real click lands where X shows the link; each hands over its own address.
                 for point, tool in (((89 + 12, 88 + 6), "xdg-email"), ((90 + 12, 104 + 6), "xdg-open")):
@@ -319,7 +351,8 @@ class AboutToTheFrontTest(unittest.TestCase):
 class NoWindowManagerTest(unittest.TestCase):
     """An X screen nobody manages, with a tray (tint2's) for the icon. X carries out what Wine asks
     at once there; Wine's own wait before it withdraws a shown window (2 s, for a window manager to
-    take it) comes at most once, and teaches the clock that nobody manages the screen."""
+    take it) comes twice in a row, at About's first raise and at its close, and teaches the clock that
+    nobody manages the screen (one such wait may be a loaded machine under a window manager)."""
 
     def samples(self, s, w, seconds):
         """(time since now, X geometry) each time the geometry of `w` changed, for `seconds`."""
@@ -334,6 +367,19 @@ class NoWindowManagerTest(unittest.TestCase):
         with DesktopSession("no_wm", wm=None, faketime=FROZEN, ini=ini(True)) as s:
             clock = wait_until(lambda: s.named(CLOCK_TITLE), timeout=40, what="the clock's X window")
             s.wait_face(clock)
+            with self.subTest("a double-click on the icon in the bottom panel"):
+                # The first click opens the menu beside the pointer, the second chooses nothing in it.
+                icon = wait_until(s.tray_icon, timeout=20, what="the clock's icon in tint2's tray")
+                s.double_click(*icon)
+                left, top, width, height = wait_until(s.menu_window, timeout=10, what="the menu from the icon")
+                self.assertFalse(left <= icon[0] < left + width and top <= icon[1] < top + height,
+                                 f"menu {left, top, width, height} under the pointer at {icon}")
+                end = time.monotonic() + 0.5
+                while time.monotonic() < end:
+                    self.assertIsNotNone(s.menu_window(), "the second click closed the menu")
+                self.assertIsNone(s.clock_process.poll(), "the clock ended")
+                s.click(5, 5)
+                wait_until(lambda: not s.menu_open(), timeout=5, what="the menu closed by a click elsewhere")
             for shown in (False, True):
                 with self.subTest(title_bar_shown=shown):
                     s.choose_by_mouse(clock, "title bar")
@@ -347,7 +393,18 @@ class NoWindowManagerTest(unittest.TestCase):
             about = wait_until(lambda: s.named(ABOUT_TITLE), timeout=10, what="the About window")
             wait_until(lambda: s.wm_state(about)[1] == "IsViewable", timeout=10, what="About shown")
             left, top, width, height = s.geometry(about)
-            for choice, within in enumerate((3.0, 0.2, 0.2)):
+            # The first raise waits once; About closed by OK (wine::Hide) waits a second time in a
+            # row, which tells the screen unmanaged: from then on About is raised at once.
+            # (Wine 10 waits for nothing there, and a click on About's OK with no window manager did
+            # not close it in a trial: the close is Wine 8's step.)
+            for choice, within in enumerate((3.0, None, 0.2, 0.2) if wine_major() < 10 else (3.0, 0.2, 0.2)):
+                if within is None:
+                    client = s.wine_window(ABOUT_TITLE)["client"]
+                    s.click(client[0] + 92 + 37, client[1] + 168 + 12)
+                    wait_until(lambda: s.wm_state(about)[1] != "IsViewable", timeout=5, what="About closed by OK")
+                    s.choose_about(clock)  # shown anew: mapped on top, no raise
+                    wait_until(lambda: s.wm_state(about)[1] == "IsViewable", timeout=5, what="About shown again")
+                    continue
                 with s.another_window_over((left, top, left + width, top + height)) as xmsg:
                     wait_until(lambda: s.above(xmsg, about), timeout=5, what="the other window over About")
                     chosen = s.choose_about(clock)

@@ -5,6 +5,7 @@ import unittest
 from kelvo_e2e import CELL_X, DATE_ROW_Y, GLYPH_GROUND, MENU, TIME_ROW_Y, Session, SharedSessionTest, face_size, size, wait_until
 
 START = (200, 150)
+FROZEN = "2015-12-26 09:05:07"  # the clock stands still, so the face can be watched for changes
 
 # The menu as designed, German captions, every option on and German chosen.
 DESIGNED_MENU = [
@@ -18,12 +19,8 @@ MODE_WALK = ((MENU.SHOW_DATE, (False, True)), (MENU.SHOW_TITLE, (False, False)),
              (MENU.SHOW_TITLE, (True, True)))
 
 
-class MenuTrayTest(SharedSessionTest):
-    @classmethod
-    def setUpClass(cls):
-        cls.open_session(Session("menu_tray", lc_all="de_DE.UTF-8", ini="[settings]\nxpos=%d\nypos=%d\n" % START))
-        cls.s.wait_clock()
-        cls.face_menu = None
+class MenuSessionTest(SharedSessionTest):
+    """Cases of one session that each leave no menu open behind them."""
 
     def tearDown(self):
         super().tearDown()
@@ -34,13 +31,23 @@ class MenuTrayTest(SharedSessionTest):
         except Exception:
             pass
 
+
+class MenuTrayTest(MenuSessionTest):
+    @classmethod
+    def setUpClass(cls):
+        cls.open_session(Session("menu_tray", lc_all="de_DE.UTF-8", faketime=FROZEN,
+                                 ini="[settings]\nxpos=%d\nypos=%d\n" % START))
+        cls.s.wait_clock()
+        cls.face_menu = None
+
     def test_1_right_click_opens_the_designed_menu_at_the_mouse(self):
         before = self.s.clock_rect()
         x, y = self.s.face_point()
         rect = self.s.open_menu((x, y))
         self.assertEqual(rect[:2], (x, y), "menu's top-left at the click point")
-        shot = self.s.screenshot("face_menu.png")
-        type(self).face_menu = shot.crop(*rect)
+        # Over the clock from its first full picture until it closes.
+        type(self).face_menu = self.s.watch_menu(rect, "a right click on the face")
+        self.s.screenshot("face_menu.png")
         self.s.key("Escape")
         self.s.wait_no_menu()
         self.assertEqual(self.s.clock_rect(), before, "a right click moved the window")
@@ -52,14 +59,17 @@ class MenuTrayTest(SharedSessionTest):
         self.assertEqual(differing, 0, "menu pixels differ from the designed items "
                                        "(face_menu.png, reference_menu.png)")
 
-    def test_2_shift_f10_opens_at_the_window(self):
+    def test_2_shift_f10_and_the_menu_key_open_at_the_window(self):
         window = self.s.clock_rect()
-        self.s.key("shift+F10")
-        rect = self.s.wait_menu()
-        self.assertTrue(window[0] <= rect[0] < window[2] and window[1] <= rect[1] < window[3],
-                        f"menu at {rect[:2]}, window {window}")
-        self.s.key("Escape")
-        self.s.wait_no_menu()
+        for keys in ("shift+F10", "Menu"):
+            with self.subTest(keys=keys):
+                self.s.key(keys)
+                rect = self.s.wait_menu()
+                self.assertTrue(window[0] <= rect[0] < window[2] and window[1] <= rect[1] < window[3],
+                                f"menu at {rect[:2]}, window {window}")
+                self.s.watch_menu(rect, keys)
+                self.s.key("Escape")
+                self.s.wait_no_menu()
 
     def test_3_display_modes_through_the_menu(self):
         left_top = self.s.clock_rect()[:2]
@@ -82,6 +92,8 @@ class MenuTrayTest(SharedSessionTest):
                                   what=f"outer size {expected}, title bar {titled}, the face as client area")
                 rect = tuple(info["window"]["rect"])
                 self.assertEqual(rect[:2], left_top, "the top-left corner moved")
+                # No frame or cell drawn and then drawn over: the face stays as it first settled.
+                self.s.watch_still(rect, f"the window after the switch to {expected}")
                 if not titled:
                     self.assertEqual(tuple(info["client"]), rect, "no frame without the title bar")
                 icon = wait_until(self.s.tray_icon_rect, timeout=5, what="the icon after the switch")
@@ -138,13 +150,12 @@ class MenuTrayTest(SharedSessionTest):
                 self.s.press(cx, cy, button)
                 rect = self.s.wait_menu()
                 self.s.release(button)
-                # At the cursor, as far as the work area lets it: shifted left to fit, above the cursor.
-                # Only Wine 10: its work area includes the taskbar, and a menu that does not fit below
-                # the cursor is pushed up against the work area's bottom, under the cursor.
-                work = self.s.probe("workarea")[0]["rect"]
-                self.assertTrue(rect[0] <= cx <= rect[2], f"menu {rect}, cursor x {cx}")
-                self.assertTrue(rect[1] == cy or cy - 12 <= rect[3] <= cy or rect[3] == work[3] > cy,
-                                f"menu {rect}, cursor y {cy}, work area {work}")
+                # The cursor is a corner of the menu, flipped to the left and above it where it does
+                # not fit in the work area right of and below it (in Wine 10's shell desktop the work
+                # area includes the taskbar, in Wine 8's not): never under the cursor.
+                self.assertIn(cx, (rect[0], rect[2]), f"menu {rect}, cursor x {cx}")
+                self.assertIn(cy, (rect[1], rect[3]), f"menu {rect}, cursor y {cy}")
+                self.assertEqual((rect[2], rect[3]), (cx, cy), f"menu {rect} flipped at the corner, cursor {cx, cy}")
                 if self.face_menu is not None:
                     # Where the press kept the mouse from the menu, it is drawn again once the button is up.
                     # The pointer leaves it first: where the menu opened under it (Wine 10), the item it
@@ -223,9 +234,10 @@ class MenuTrayTest(SharedSessionTest):
         self.assertTrue(wait_until(lambda: self.s.clock()["topmost"], timeout=5, what="stay on top again"))
 
 
-class FaceMenuUnderThePointerTest(SharedSessionTest):
-    """The face's menu opened by a right click in the work area's bottom-right corner, where the menu
-    is pushed under the pointer with its last item, Exit, there."""
+class MenuAtTheCornerTest(MenuSessionTest):
+    """Menus opened in the screen's bottom-right corner, over the clock there: by a right click on the
+    face, where the menu would be pushed under the pointer with its last item, Exit, there, and by the
+    icon; each is flipped to the left of and above the pointer instead."""
 
     @classmethod
     def setUpClass(cls):
@@ -239,16 +251,44 @@ class FaceMenuUnderThePointerTest(SharedSessionTest):
         cls.s.start()
         cls.s.wait_clock()
 
-    def test_a_right_click_there_leaves_the_menu_open_and_the_clock_running(self):
+    def test_a_right_click_there_opens_the_menu_beside_the_pointer_and_leaves_it_open(self):
         rect = self.s.open_menu(self.point)
-        self.assertTrue(rect[0] <= self.point[0] < rect[2] and rect[1] <= self.point[1] < rect[3],
-                        f"menu {rect} not under the pointer at {self.point}")
+        self.assertEqual(rect[2:], self.point, f"menu {rect}: the pointer at {self.point} its bottom-right corner")
         self.s.probe("sleep=500")
         self.assertEqual(self.s.menu_rect(), rect, "the release closed the menu")
         self.assertIsNone(self.s.clock_process.poll(), "the clock ended")
         self.s.key("Escape")
         self.s.wait_no_menu()
         self.assertIsNone(self.s.clock_process.poll(), "the clock ended")
+
+    def test_b_the_icon_s_menu_stays_over_the_clock_and_takes_its_keys(self):
+        clock = self.s.clock_rect()
+        icon = wait_until(self.s.tray_icon_rect, timeout=5, what="the icon")
+        cx, cy = (icon[0] + icon[2]) // 2, (icon[1] + icon[3]) // 2
+        for button in (1, 3):
+            with self.subTest(button=button):
+                self.s.click(cx, cy, button)
+                rect = self.s.wait_menu()
+                # Off the icon, whose tooltip would come over the menu, and off the menu.
+                self.s.move(20, 20)
+                self.assertTrue(rect[0] < clock[2] and clock[0] < rect[2] and rect[1] < clock[3] and clock[1] < rect[3],
+                                f"menu {rect} not over the clock {clock}")
+                self.s.watch_menu(rect, f"a click of button {button} on the icon")
+                # The key alone closes it: under Wine 10 the shell's press on its icon leaves it the keyboard.
+                self.s.key("Escape")
+                self.s.wait_no_menu()
+
+    def test_c_a_double_click_on_the_icon_leaves_its_menu_open_and_the_clock_running(self):
+        icon = wait_until(self.s.tray_icon_rect, timeout=5, what="the icon")
+        cx, cy = (icon[0] + icon[2]) // 2, (icon[1] + icon[3]) // 2
+        self.s.double_click(cx, cy)
+        rect = self.s.wait_menu()
+        self.assertEqual(rect[2:], (cx, cy), f"menu {rect}: the pointer at {cx, cy} its bottom-right corner")
+        self.s.probe("sleep=500")
+        self.assertIsNone(self.s.clock_process.poll(), "the clock ended")
+        self.assertEqual(self.s.menu_rect(), rect, "the second click closed the menu")
+        self.s.key("Escape")
+        self.s.wait_no_menu()
 
 if __name__ == "__main__":
     unittest.main()

@@ -1,4 +1,5 @@
 // The context menu as the option store, where it opens, and the notification-area icon.
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <functional>
@@ -282,6 +283,62 @@ TEST_F(MenuTest, ARightClickOnTheFaceOpensTheMenuAtTheMousePoint) {
     }
 }
 
+// Wine may count a button as down whose release it never saw (a click elsewhere let go after a
+// menu's grab had gone). A right click on the face then still opens the menu at once, and the
+// pointer going on from there to an item carries the clock nowhere.
+TEST_F(MenuTest, ARightClickOnTheFaceWhileWineCountsTheLeftButtonDownOpensTheMenuAndMovesNothing) {
+    if (!wine::Running()) GTEST_SKIP() << "a count of Wine's own: on Windows the left button would be held for real";
+    StartShown();
+    SKIP_WITHOUT_FOREGROUND(Hwnd());
+    POINT face{12, 8};
+    ClientToScreen(Form1->Panel1->Handle(), &face);
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    RECT before{};
+    GetWindowRect(Hwnd(), &before);
+    // Away from the clock, below and right of it, where the pointer goes after the menu.
+    const POINT away{std::min(before.right + 60, work.right - 10), std::min(before.bottom + 60, work.bottom - 10)};
+    const HDESK desktop = GetThreadDesktop(GetCurrentThreadId());
+    std::atomic<bool> done{false};
+    std::thread user([&] {
+        SetThreadDesktop(desktop);
+        auto right = [](bool down) {
+            INPUT in{};
+            in.type = INPUT_MOUSE;
+            in.mi.dwFlags = down ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_RIGHTUP;
+            SendInput(1, &in, sizeof(in));
+        };
+        MouseTo(away);
+        LeftButton(true);  // on the desktop, its release kept back
+        Sleep(100);
+        MouseTo(face);
+        Sleep(100);
+        right(true);
+        Sleep(50);
+        right(false);
+        Sleep(300);
+        for (int i = 1; i <= 6; ++i) {
+            MouseTo({face.x + (away.x - face.x) * i / 6, face.y + (away.y - face.y) * i / 6});
+            Sleep(30);
+        }
+        Sleep(300);
+        LeftButton(false);
+        Sleep(200);
+        done = true;
+    });
+    while (!done) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        Pump();
+    }
+    user.join();
+    Pump();
+    RECT after{};
+    GetWindowRect(Hwnd(), &after);
+    EXPECT_EQ(Popups().calls.size(), 1u) << "the right click opens one menu";
+    EXPECT_TRUE(EqualRect(&after, &before)) << "the clock moved to " << after.left << "," << after.top << " from "
+                                            << before.left << "," << before.top;
+}
+
 TEST_F(MenuTest, TheKeyboardOpensTheMenuAtTheWindow) {
     StartShown();
     // Both coordinates -1, however the 64-bit lParam carries them: sign-extended or not.
@@ -431,14 +488,20 @@ TEST_F(MenuTest, TheReleaseOfTheIconPressUnderTheMenuChoosesNothingAndADragOntoA
         const char* what;
         int dragTo;   // item the pointer is dragged onto before the release, -1: released where pressed
         int clickOn;  // item clicked once the release has left the menu open, -1: none
+        // Moved onto the first item but released inside the press's drag rectangle: still the
+        // opening click's release, which chooses nothing.
+        bool nudge;
         // The release goes to the taskbar, not to the menu: wine::TrackMenu's case, which runs
         // under Wine only (Windows hands the menu the held press and its release).
         bool taskbarTakesRelease;
     };
-    const Case cases[] = {{"released where pressed, then a click on an item", -1, 1, false},
-                          {"dragged onto an item and released there", 3, -1, false},
-                          {"released where pressed, the taskbar taking it, then a click", -1, 1, true},
-                          {"dragged onto an item, the taskbar taking the release", 3, -1, true}};
+    const Case cases[] = {{"released where pressed, then a click on an item", -1, 1, false, false},
+                          {"dragged onto an item and released there", 3, -1, false, false},
+                          {"released where pressed, the taskbar taking it, then a click", -1, 1, false, true},
+                          {"dragged onto an item, the taskbar taking the release", 3, -1, false, true},
+                          {"onto the first item within the drag rectangle, then a click", -1, 1, true, false},
+                          {"onto the first item within the drag rectangle, the taskbar taking the release", -1, 1,
+                           true, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.taskbarTakesRelease && !wine::Running()) continue;
@@ -459,7 +522,7 @@ TEST_F(MenuTest, TheReleaseOfTheIconPressUnderTheMenuChoosesNothingAndADragOntoA
             ASSERT_TRUE(PostMessageW(Hwnd(), WM_TRAYICON, 1, WM_LBUTTONDOWN));
 
             std::atomic<bool> done{false};
-            bool opened = false, openAfterRelease = false, closedByChoice = false;
+            bool opened = false, openAfterRelease = false, closedByChoice = false, markedAfterRelease = false;
             POINT menuCorner{};
             std::thread user([&] {
                 SetThreadDesktop(desktop);  // before it has windows: where the menu is
@@ -477,9 +540,22 @@ TEST_F(MenuTest, TheReleaseOfTheIconPressUnderTheMenuChoosesNothingAndADragOntoA
                             Sleep(30);
                         }
                     }
+                    if (c.nudge) {
+                        // Towards the first item, as far as the drag rectangle reaches: on it where the
+                        // menu's corner is the press.
+                        const POINT first = ItemCentre(menu, 0);
+                        const int dx = GetSystemMetrics(SM_CXDRAG), dy = GetSystemMetrics(SM_CYDRAG);
+                        MouseTo({first.x > press.x ? press.x + dx : press.x - dx,
+                                 first.y > press.y ? press.y + dy : press.y - dy});
+                        Sleep(100);
+                    }
                     LeftButton(false);
                     Sleep(400);
                     openAfterRelease = OpenMenuWindow() != nullptr;
+                    if (openAfterRelease) {
+                        const auto shown = reinterpret_cast<HMENU>(SendMessageW(OpenMenuWindow(), MN_GETHMENU, 0, 0));
+                        markedAfterRelease = (GetMenuState(shown, 0, MF_BYPOSITION) & MF_HILITE) != 0;
+                    }
                     if (openAfterRelease && c.clickOn >= 0) {
                         // Asked again: under Wine the menu may have been opened once more (wine::TrackMenu).
                         MouseTo(ItemCentre(OpenMenuWindow(), c.clickOn));
@@ -530,6 +606,10 @@ TEST_F(MenuTest, TheReleaseOfTheIconPressUnderTheMenuChoosesNothingAndADragOntoA
                 want[static_cast<std::size_t>(c.dragTo)] = !want[static_cast<std::size_t>(c.dragTo)];
             } else {
                 EXPECT_TRUE(openAfterRelease) << "the release where the press went down closed the menu";
+                // Opened once more by wine::TrackMenu: no item marked where its watch marked one.
+                if (c.taskbarTakesRelease) {
+                    EXPECT_FALSE(markedAfterRelease) << "the first item still marked";
+                }
                 EXPECT_TRUE(closedByChoice) << "the click after it chose nothing";
                 want[static_cast<std::size_t>(c.clickOn)] = !want[static_cast<std::size_t>(c.clickOn)];
             }
