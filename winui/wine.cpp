@@ -171,9 +171,11 @@ struct MouseWatch {
     int button = 0;             // VK_LBUTTON or VK_RBUTTON that pressed the icon, or 0
     int held = 0;               // that button, while it is followed down
     bool retake = false;        // the keyboard is to be taken back from the shell once the loop runs
+    bool fromShell = false;     // opened after the shell's press made the taskbar the foreground
     kelvo::Point press;         // where the menu was asked for: the pointer, for a press
     const std::function<bool()>* openingRelease;  // true for the release the menu's caller keeps
     bool menuHasMouse = false;  // the menu's loop took a button message
+    bool keyTaken = false;      // the menu's loop took a key message since the last look
     bool ended = false;         // EndMenu called for the current opening
     bool reopen = false;
     int highlighted = -1;       // position of the item highlighted for the held pointer
@@ -191,9 +193,15 @@ int ItemUnderPointer(HMENU menu) {
     return pos < 0 || (GetMenuState(menu, static_cast<UINT>(pos), MF_BYPOSITION) & MF_SEPARATOR) ? -1 : pos;
 }
 
-// Bit 0 of the asynchronous state: pressed since the last look. Both buttons are read, so both reset.
-bool PressedSinceLastLook() {
-    return ((GetAsyncKeyState(VK_LBUTTON) & 1) | (GetAsyncKeyState(VK_RBUTTON) & 1)) != 0;
+// The first of `keys` pressed since the last look (bit 0 of the asynchronous state), or 0. All
+// are read, so all reset.
+constexpr int kButtons[] = {VK_LBUTTON, VK_RBUTTON};
+constexpr int kMenuKeys[] = {VK_ESCAPE, VK_RETURN, VK_UP, VK_DOWN, VK_LEFT, VK_RIGHT};
+template <std::size_t N>
+int PressedSinceLastLook(const int (&keys)[N]) {
+    int first = 0;
+    for (const int key : keys) first = (GetAsyncKeyState(key) & 1) && !first ? key : first;
+    return first;
 }
 
 // The menu's window, made where Wine pushed it, is shown with the point as its corner.
@@ -245,6 +253,7 @@ LRESULT CALLBACK SeeMenuMouse(int code, WPARAM wParam, LPARAM lParam) {
         if (std::exchange(watch->retake, false)) TakeKeyboard(watch->owner);
         const UINT m = reinterpret_cast<const MSG*>(lParam)->message;
         watch->menuHasMouse |= m == WM_LBUTTONDOWN || m == WM_LBUTTONUP || m == WM_RBUTTONDOWN || m == WM_RBUTTONUP;
+        watch->keyTaken |= m >= WM_KEYFIRST && m <= WM_KEYLAST;
     }
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
@@ -254,19 +263,27 @@ void Highlight(const MouseWatch& w, int pos, UINT how) {
 }
 
 void CALLBACK CheckMouse(HWND, UINT, UINT_PTR, DWORD) {
-    if (!watch || watch->menuHasMouse || watch->ended) return;
+    if (!watch) return;
+    // A key pressed that neither the loop took nor the queue holds went to the shell, whose focus
+    // Wine may set after ours: the keyboard is taken back and the key handed to the menu.
+    const bool keyHere = std::exchange(watch->keyTaken, false) || HIWORD(GetQueueStatus(QS_KEY));
+    if (const int key = watch->fromShell ? PressedSinceLastLook(kMenuKeys) : 0; key && !keyHere) {
+        TakeKeyboard(watch->owner);
+        PostMessageW(watch->owner, WM_KEYDOWN, static_cast<WPARAM>(key), 1);
+    }
+    if (watch->menuHasMouse || watch->ended) return;
     if (HIWORD(GetQueueStatus(QS_MOUSEBUTTON))) return;  // the loop's to take; a press not there went elsewhere
     if (!watch->held) {
         // Held where the menu opened: the shell's press, late in the asynchronous state. Pressed
         // elsewhere, held or already let go between two looks on a busy machine: a click elsewhere.
         watch->held = HeldButton(watch->button);
-        if (!PressedSinceLastLook() && !watch->held) return;
+        if (!PressedSinceLastLook(kButtons) && !watch->held) return;
         POINT pt{};
         if (GetCursorPos(&pt) && kelvo::withinDragRect(watch->press, {pt.x, pt.y}, GetSystemMetrics(SM_CXDRAG),
                                                        GetSystemMetrics(SM_CYDRAG))) return;
         watch->held = 0;
         watch->ended = true;
-    } else if (PressedSinceLastLook()) {
+    } else if (PressedSinceLastLook(kButtons)) {
         watch->ended = true;  // a click elsewhere: the menu closes
     } else if (GetAsyncKeyState(watch->held) >= 0) {
         watch->held = 0;
@@ -303,8 +320,9 @@ UINT TrackMenu(HMENU menu, HWND owner, kelvo::Point at, kelvo::Rect workArea, co
     menuWorkArea = workArea;
     const UniqueHook place(SetWindowsHookExW(WH_CBT, &PlaceMenu, nullptr, GetCurrentThreadId()));
     const auto [fromShell, button] = std::exchange(nextMenu, NextMenu{});
-    MouseWatch mouse{menu, owner, button, HeldButton(button), fromShell, at, &openingRelease};
-    PressedSinceLastLook();
+    MouseWatch mouse{menu, owner, button, HeldButton(button), fromShell, fromShell, at, &openingRelease};
+    PressedSinceLastLook(kButtons);
+    PressedSinceLastLook(kMenuKeys);
     const UniqueHook hook(SetWindowsHookExW(WH_MSGFILTER, &SeeMenuMouse, nullptr, GetCurrentThreadId()));
     const UniqueThreadTimer timer(SetTimer(nullptr, 0, USER_TIMER_MINIMUM, &CheckMouse));
     MouseWatch* const outer = std::exchange(watch, &mouse);

@@ -87,7 +87,11 @@ bool DragStarted(HWND window, int button);
 //       Windows: keys go to the foreground window's focus. Runs where ForegroundForMenu found
 //       another process's window in the foreground: the owner's focus is set again when the menu's
 //       loop takes its first message (set earlier, it does not hold) and as a drag ends the menu;
-//       Wine then also puts the owner's X window over the menu, which is restacked on top.
+//       Wine then also puts the owner's X window over the menu, which is restacked on top. The
+//       shell's own focus may still land after ours (seen on a loaded machine): a menu key (Escape,
+//       Return, the arrows) the asynchronous state shows pressed that the menu's loop did not take
+//       and the queue does not hold went there, so the focus is set again and the key posted to
+//       the owner, where the menu's loop takes it.
 UINT TrackMenu(HMENU menu, HWND owner, kelvo::Point at, kelvo::Rect workArea, const std::function<UINT()>& track,
                const std::function<bool()>& openingRelease);
 // SetForegroundWindow for a window whose menu opens next, noting (under Wine) whether another
