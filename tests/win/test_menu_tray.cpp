@@ -38,6 +38,15 @@ protected:
         EXPECT_TRUE(PtInRect(&window, at)) << at.x << "," << at.y;
         Popups().calls.clear();
     }
+    // Handles the window's messages while `user` plays the user's part, then joins it.
+    void PumpWhile(std::thread& user, const std::atomic<bool>& done) {
+        while (!done) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+            Pump();
+        }
+        user.join();
+        Pump();
+    }
     // The icon's callback, as the shell sends it for version-0 icons.
     void TrayEvent(WPARAM icon, LPARAM event) { SendMessageW(Hwnd(), WM_TRAYICON, icon, event); }
 };
@@ -326,12 +335,7 @@ TEST_F(MenuTest, ARightClickOnTheFaceWhileWineCountsTheLeftButtonDownOpensTheMen
         Sleep(200);
         done = true;
     });
-    while (!done) {
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-        Pump();
-    }
-    user.join();
-    Pump();
+    PumpWhile(user, done);
     RECT after{};
     GetWindowRect(Hwnd(), &after);
     EXPECT_EQ(Popups().calls.size(), 1u) << "the right click opens one menu";
@@ -575,12 +579,7 @@ TEST_F(MenuTest, TheReleaseOfTheIconPressUnderTheMenuChoosesNothingAndADragOntoA
                 }
                 done = true;
             });
-            while (!done) {
-                MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-                Pump();
-            }
-            user.join();
-            Pump();
+            PumpWhile(user, done);
             const bool missed = taskbarTakesRelease;
             taskbarTakesRelease = false;
             if (missed && attempt < 3) {
