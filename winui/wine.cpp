@@ -1,6 +1,7 @@
 // Where Wine behaves unlike Windows: the workarounds, each run as its declaration says.
 #include "winui/wine.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 
@@ -10,13 +11,18 @@
 
 namespace winui::wine {
 
-bool Running() {
-    static const bool wine = [] {
+int Release() {
+    static const int release = [] {
+        using Version = const char*(CDECL*)();
         const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-        return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+        const auto version = reinterpret_cast<Version>(
+            reinterpret_cast<void*>(ntdll ? GetProcAddress(ntdll, "wine_get_version") : nullptr));
+        return version ? std::max(1, std::atoi(version())) : 0;
     }();
-    return wine;
+    return release;
 }
+
+bool Running() { return Release() > 0; }
 
 namespace {
 // Wine gives a window manager this long to take a shown window before it withdraws it; one

@@ -9,7 +9,10 @@
 
 namespace winui::wine {
 
-// True when the process runs under Wine (ntdll exports wine_get_version there).
+// The major number of the Wine release the process runs under (ntdll's wine_get_version), at
+// least 1; 0 on Windows, which has no such export.
+int Release();
+// True when the process runs under Wine.
 bool Running();
 
 // True under an X window manager: Wine's desktop is the X screen, not a virtual desktop of its own

@@ -1,6 +1,6 @@
 #include "winui/wine_display.h"
 
-#include <cstdlib>
+#include "winui/wine.h"
 
 namespace winui::wine {
 
@@ -16,13 +16,6 @@ BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
 
 POINT Origin() { return {GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN)}; }
 
-// Wine 10 and later: the releases seen leaving X windows behind when the origin moves.
-bool LeavesWindowsBehind() {
-    using Version = const char*(CDECL*)();
-    const auto version = reinterpret_cast<Version>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version")));
-    return version && std::atoi(version()) >= 10;
-}
 
 // Every monitor's rectangle and work area, edge by edge: equal exactly when nothing changed.
 std::vector<LONG> Layout() {
@@ -42,7 +35,8 @@ void DisplayWatch::Check() {
     if (now == seen_) return;
     seen_ = std::move(now);
     const POINT origin = Origin();
-    if ((origin.x != origin_.x || origin.y != origin_.y) && LeavesWindowsBehind()) {
+    // Wine 10 and later: the releases seen leaving X windows behind when the origin moves.
+    if ((origin.x != origin_.x || origin.y != origin_.y) && Release() >= 10) {
         // A move to the same place sends nothing to X; one pixel there and back does.
         RECT r;
         if (GetWindowRect(window_, &r)) {
